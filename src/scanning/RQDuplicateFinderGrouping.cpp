@@ -29,13 +29,13 @@ std::optional<Sha1Digest> digestOf(const RQFile &item)
 // only count as library media; empty items and the folders directly inside a library never count.
 std::optional<Sha1Digest> countedDigestOf(const RQFile &item)
 {
-    auto digest = digestOf(item);
-    if (!digest)
+    // Judged before the digest: a folder's digest costs a pass over all it holds.
+    if (item.isEmpty())
         return std::nullopt;
     const bool inLibrary = parentIsLibrary(item);
-    if ((!inLibrary && item.inPackage()) || item.isEmpty() || (inLibrary && item.isDirectory()))
+    if ((!inLibrary && item.inPackage()) || (inLibrary && item.isDirectory()))
         return std::nullopt;
-    return digest;
+    return digestOf(item);
 }
 
 bool membersHaveOneSize(const std::vector<std::shared_ptr<RQFile>> &members)
