@@ -104,11 +104,15 @@ const RQContentType &RQContentType::forFile(QStringView extension)
     if (extension == "pdf"_L1)
         return fixed().pdf;
     thread_local TableByExtension<const RQContentType *> met;
-    if (const auto found = met.find(extension); found != met.end())
-        return *found->second;
-    const RQContentType &type = sharedForFile(extension);
-    met.emplace(extension.toString(), &type);
-    return type;
+    // Files side by side mostly share their extension, so the last one met is tried first.
+    thread_local TableByExtension<const RQContentType *>::const_pointer last = nullptr;
+    if (last && extension == last->first)
+        return *last->second;
+    auto found = met.find(extension);
+    if (found == met.end())
+        found = met.emplace(extension.toString(), &sharedForFile(extension)).first;
+    last = &*found;
+    return *found->second;
 }
 
 const RQContentType &RQContentType::forFolder(QStringView extension)
