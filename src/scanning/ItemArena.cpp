@@ -1,10 +1,17 @@
 #include "scanning/ItemArena.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 namespace {
@@ -86,6 +93,96 @@ ChunkHeader *mapChunk()
     return ::new (chunk) ChunkHeader {cuttingBias};
 }
 
+// A chunk made ahead for one pool of one thread: mapped, its pages faulted in, and handed over
+// at the thread's next chunk. The kernel zeroes a chunk's memory when it is first touched, which
+// would otherwise hold up the thread that makes a scan's items once every chunk.
+struct SpareChunk
+{
+    enum class State : unsigned { None, Asked, Making, Ready };
+    std::atomic<State> state {State::None};
+    // Set before the state turns Ready; none where it could not be mapped.
+    ChunkHeader *chunk = nullptr;
+};
+
+// The one thread that makes spare chunks, in the order asked. It lives as long as the process.
+class SpareChunkMaker
+{
+public:
+    static void ask(const std::shared_ptr<SpareChunk> &spare)
+    {
+        static SpareChunkMaker *const maker = new SpareChunkMaker;
+        maker->queue(spare);
+    }
+
+private:
+    SpareChunkMaker()
+    {
+        std::thread([this] {
+            ::pthread_setname_np(::pthread_self(), "item chunks");
+            serve();
+        }).detach();
+    }
+
+    void queue(const std::shared_ptr<SpareChunk> &spare)
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            m_asked.push_back(spare);
+        }
+        m_wake.notify_one();
+    }
+
+    void serve()
+    {
+        for (;;) {
+            std::shared_ptr<SpareChunk> spare;
+            {
+                std::unique_lock<std::mutex> locked(m_lock);
+                m_wake.wait(locked, [this] { return !m_asked.empty(); });
+                spare = std::move(m_asked.front());
+                m_asked.pop_front();
+            }
+            make(*spare);
+        }
+    }
+
+    static void make(SpareChunk &spare)
+    {
+        // A spare its thread took back before it was made is not made.
+        auto asked = SpareChunk::State::Asked;
+        if (!spare.state.compare_exchange_strong(asked, SpareChunk::State::Making))
+            return;
+        try {
+            spare.chunk = mapChunk();
+            // Faulted in writable without a byte written: with a huge page, one fault.
+            ::madvise(spare.chunk, chunkBytes, MADV_POPULATE_WRITE);
+        } catch (const std::bad_alloc &) {
+            spare.chunk = nullptr;
+        }
+        spare.state.store(SpareChunk::State::Ready, std::memory_order_release);
+        spare.state.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<SpareChunk>> m_asked;
+};
+
+// The spare's chunk, once made; none if it was not asked for, or not yet being made (it then
+// never is). A chunk being made is waited for: the wait is the fault this thread would take.
+ChunkHeader *takeSpare(SpareChunk &spare)
+{
+    auto asked = SpareChunk::State::Asked;
+    if (spare.state.compare_exchange_strong(asked, SpareChunk::State::None)
+        || asked == SpareChunk::State::None)
+        return nullptr;
+    for (auto state = spare.state.load(std::memory_order_acquire); state != SpareChunk::State::Ready;
+         state = spare.state.load(std::memory_order_acquire))
+        spare.state.wait(state, std::memory_order_acquire);
+    spare.state.store(SpareChunk::State::None, std::memory_order_relaxed);
+    return std::exchange(spare.chunk, nullptr);
+}
+
 void dropLiveBlocks(ChunkHeader *chunk, std::size_t count)
 {
     if (chunk->liveBlocks.fetch_sub(count, std::memory_order_acq_rel) != count)
@@ -101,24 +198,46 @@ void retire(CuttingChunk &current)
     current = {};
 }
 
-// Retires the thread's chunks when the thread ends.
-struct CuttingChunkRetirer
+// The thread's spare chunks; when the thread ends, they and its chunks are retired.
+struct ThreadChunks
 {
-    ~CuttingChunkRetirer()
+    ThreadChunks()
     {
-        for (CuttingChunk &current : cutting)
-            retire(current);
+        for (auto &spare : spares)
+            spare = std::make_shared<SpareChunk>();
     }
+    ThreadChunks(const ThreadChunks &) = delete;
+    ThreadChunks &operator=(const ThreadChunks &) = delete;
+    ~ThreadChunks()
+    {
+        for (std::size_t pool = 0; pool < poolCount; ++pool) {
+            retire(cutting[pool]);
+            if (ChunkHeader *chunk = takeSpare(*spares[pool]))
+                dropLiveBlocks(chunk, cuttingBias);
+        }
+    }
+
+    std::shared_ptr<SpareChunk> spares[poolCount];
 };
 
-void startChunk(CuttingChunk &current)
+void startChunk(std::size_t pool)
 {
-    thread_local CuttingChunkRetirer retirer;
+    thread_local ThreadChunks threadChunks;
+    SpareChunk &spare = *threadChunks.spares[pool];
+    CuttingChunk &current = cutting[pool];
     // Mapped first: should it fail, the thread keeps the chunk it has.
-    ChunkHeader *chunk = mapChunk();
+    ChunkHeader *chunk = takeSpare(spare);
+    if (!chunk)
+        chunk = mapChunk();
+    // Only a thread that fills chunks gets spares: most threads never fill one.
+    const bool filledOne = current.chunk != nullptr;
     retire(current);
     char *start = reinterpret_cast<char *>(chunk);
     current = {chunk, start + sizeof(ChunkHeader), start + chunkBytes, 0};
+    if (filledOne) {
+        spare.state.store(SpareChunk::State::Asked, std::memory_order_relaxed);
+        SpareChunkMaker::ask(threadChunks.spares[pool]);
+    }
 }
 
 } // namespace
@@ -130,7 +249,7 @@ void *ItemArena::allocate(std::size_t size, Pool pool)
     const std::size_t bytes = roundedUp(size);
     CuttingChunk &current = cutting[static_cast<std::size_t>(pool)];
     if (static_cast<std::size_t>(current.end - current.next) < bytes)
-        startChunk(current);
+        startChunk(static_cast<std::size_t>(pool));
     void *block = current.next;
     current.next += bytes;
     ++current.cutBlocks;

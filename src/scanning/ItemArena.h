@@ -9,6 +9,9 @@
 // A chunk goes back to the system when its last block is released, on any thread, and no
 // thread cuts from it any more: one block that lives on keeps its whole chunk, so the arena
 // suits blocks that are made together and let go together, as a scan's tree is.
+// A thread that has filled a chunk of a pool gets its next one of that pool made ahead, on a
+// thread of the arena's own that maps it and has the kernel zero its memory there: a spare
+// chunk per such thread and pool, given back when the thread ends.
 // A block of more than 4 KiB comes from the heap, and so does every block under
 // AddressSanitizer, so that it checks each block's bounds and lifetime.
 class ItemArena

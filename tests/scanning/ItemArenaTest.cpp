@@ -48,8 +48,8 @@ TEST(ItemArenaTest, BlocksCutOnThreadsAndReleasedOnOthersInAnyOrderGiveEveryChun
 {
     const std::size_t chunksBefore = ItemArena::mappedChunkCount();
     constexpr int cuttingThreads = 4;
-    // About 6 MB a thread: several chunks each.
-    constexpr std::size_t blocksPerThread = 20000;
+    // About 12 MB a thread: several chunks of each pool, the later ones made ahead.
+    constexpr std::size_t blocksPerThread = 40000;
     std::vector<std::vector<Block>> made(cuttingThreads);
     std::vector<std::thread> threads;
     for (int thread = 0; thread < cuttingThreads; ++thread)
