@@ -14,14 +14,20 @@ using namespace Qt::StringLiterals;
 
 AsideFolders::AsideFolders(QStringList folderPaths)
     : m_name(QByteArray(namePrefix) + QByteArray::number(QRandomGenerator::system()->generate64(), 36))
+    , m_deletionName(deletionFolderName(m_name))
     , m_folderPaths(std::move(folderPaths))
 {
+}
+
+QByteArray AsideFolders::deletionFolderName(const QByteArray &asideName)
+{
+    return asideName + "-deleting";
 }
 
 AsideFolders::~AsideFolders()
 {
     for (const auto &[key, aside] : m_folders)
-        removeFolder(aside);
+        removeFolders(aside);
     // A left-over that could not be put back keeps its record for the next start.
     if (m_journal && m_allRemoved)
         m_journal->drop();
@@ -33,27 +39,39 @@ int AsideFolders::folderBeside(int folderFd, std::pair<dev_t, ino_t> folderObjec
     if (const auto known = m_folders.find(key); known != m_folders.end())
         return known->second.folder->get();
     beginJournal();
-    const int fd = makeFolder(folderFd);
+    const int fd = makeFolder(folderFd, m_name);
     if (fd < 0)
         return -1;
     if (m_order.size() == foldersKept) {
-        removeFolder(m_folders.at(m_order.front()));
+        removeFolders(m_folders.at(m_order.front()));
         m_folders.erase(m_order.front());
         m_order.pop_front();
     }
     m_order.push_back(key);
     m_folders.emplace(key, Aside{std::make_unique<FileDescriptor>(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)),
-                                 std::make_unique<FileDescriptor>(fd)});
+                                 std::make_unique<FileDescriptor>(fd), nullptr});
     return fd;
 }
 
-int AsideFolders::makeFolder(int folderFd)
+int AsideFolders::deletionFolderBeside(std::pair<dev_t, ino_t> folderObject)
+{
+    Aside &aside = m_folders.at(folderObject);
+    if (!aside.deletionFolder) {
+        const int fd = makeFolder(aside.parent->get(), m_deletionName);
+        if (fd < 0)
+            return -1;
+        aside.deletionFolder = std::make_unique<FileDescriptor>(fd);
+    }
+    return aside.deletionFolder->get();
+}
+
+int AsideFolders::makeFolder(int folderFd, const QByteArray &name)
 {
     // One left from earlier in this removal (an item could not be put back) is this removal's own.
-    const bool made = ::mkdirat(folderFd, m_name.constData(), S_IRWXU) == 0;
+    const bool made = ::mkdirat(folderFd, name.constData(), S_IRWXU) == 0;
     if (!made && errno != EEXIST)
         return -1;
-    const int fd = ::openat(folderFd, m_name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat status {};
     const int error = fd < 0 ? errno
         : ::fstat(fd, &status) != 0 ? errno
@@ -64,7 +82,7 @@ int AsideFolders::makeFolder(int folderFd)
     if (fd >= 0)
         ::close(fd);
     if (made)
-        ::unlinkat(folderFd, m_name.constData(), AT_REMOVEDIR);
+        ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
     errno = error;
     return -1;
 }
@@ -80,8 +98,15 @@ void AsideFolders::beginJournal()
             AsideJournal::folderPath(), QString::fromLocal8Bit(::strerror(errno))));
 }
 
-void AsideFolders::removeFolder(const Aside &aside)
+void AsideFolders::removeFolders(const Aside &aside)
 {
-    if (::unlinkat(aside.parent->get(), m_name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+    if (aside.deletionFolder)
+        removeFolder(aside, m_deletionName);
+    removeFolder(aside, m_name);
+}
+
+void AsideFolders::removeFolder(const Aside &aside, const QByteArray &name)
+{
+    if (::unlinkat(aside.parent->get(), name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
         m_allRemoved = false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/RenameWithoutReplacing.h"
 #include "platform/SystemLog.h"
+#include "removal/AsideFolders.h"
 #include "removal/FileDeleter.h"
 
 #include <QDir>
@@ -111,7 +112,8 @@ bool linkStandsFor(int folderFd, int asideFd, const char *name)
     return S_ISREG(leftOver.st_mode) && S_ISREG(target.st_mode) && leftOver.st_size == target.st_size;
 }
 
-bool finishRemoval(int asideFd, const char *name, const QString &path)
+// The log line says why the left-over was removed rather than put back.
+bool finishRemoval(int asideFd, const char *name, const QString &path, const QString &reason)
 {
     struct stat status {};
     ::fstatat(asideFd, name, &status, AT_SYMLINK_NOFOLLOW);
@@ -121,7 +123,7 @@ bool finishRemoval(int asideFd, const char *name, const QString &path)
             path, error->localizedDescription()));
         return false;
     }
-    SystemLog::write(u"Finished removing %1, left aside by a removal that did not finish: its link stood in its place"_s.arg(path));
+    SystemLog::write(u"Finished removing %1, left aside by a removal that did not finish: %2"_s.arg(path, reason));
     return true;
 }
 
@@ -133,7 +135,7 @@ bool recoverEntry(int folderFd, int asideFd, const char *name, const QString &pa
         return true;
     }
     if (error == EEXIST && linkStandsFor(folderFd, asideFd, name))
-        return finishRemoval(asideFd, name, path);
+        return finishRemoval(asideFd, name, path, u"its link stood in its place"_s);
     if (error == EEXIST)
         SystemLog::write(u"Left %1 in %2, where a removal that did not finish put it: its name is taken"_s.arg(
             path, asidePath));
@@ -142,25 +144,44 @@ bool recoverEntry(int folderFd, int asideFd, const char *name, const QString &pa
     return false;
 }
 
+// An entry of the deletion folder may be half deleted: never put back as if whole.
+bool finishDeletion(int folderFd, int deletionFd, const char *name, const QString &path, const QString &)
+{
+    const QString reason = linkStandsFor(folderFd, deletionFd, name)
+        ? u"its deletion had begun, and its link stood in its place"_s
+        : u"its deletion had begun"_s;
+    return finishRemoval(deletionFd, name, path, reason);
+}
+
+using EntryRecovery = bool (*)(int folderFd, int ownFd, const char *name, const QString &path, const QString &ownPath);
+
+// Recovers every entry of the folder's own folder of the name (an aside or deletion folder) and
+// removes it once empty; true when nothing is left of it.
+bool recoverOwnFolder(int folderFd, const QString &folderPath, const QByteArray &ownName, EntryRecovery recover)
+{
+    const FileDescriptor own(::openat(folderFd, ownName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (own.get() < 0 || ::fstat(own.get(), &status) != 0 || status.st_uid != ::getuid())
+        return own.get() < 0 && errno == ENOENT;
+    const QString ownPath = folderPath + u'/' + QFile::decodeName(ownName);
+    bool done = true;
+    for (const std::string &name : entryNames(own.get())) {
+        const QString path = folderPath + u'/' + QFile::decodeName(name.c_str());
+        done = recover(folderFd, own.get(), name.c_str(), path, ownPath) && done;
+    }
+    return done && (::unlinkat(folderFd, ownName.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
 // true when nothing of the record is left in the folder.
 bool recoverFolder(const QByteArray &folderPath, const QByteArray &asideName)
 {
     const FileDescriptor folder(openFolder(folderPath));
     if (folder.get() < 0)
         return true;
-    const FileDescriptor aside(
-        ::openat(folder.get(), asideName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (aside.get() < 0 || ::fstat(aside.get(), &status) != 0 || status.st_uid != ::getuid())
-        return aside.get() < 0 && errno == ENOENT;
     const QString folderText = QFile::decodeName(folderPath);
-    const QString asidePath = folderText + u'/' + QFile::decodeName(asideName);
-    bool done = true;
-    for (const std::string &name : entryNames(aside.get())) {
-        const QString path = folderText + u'/' + QFile::decodeName(name.c_str());
-        done = recoverEntry(folder.get(), aside.get(), name.c_str(), path, asidePath) && done;
-    }
-    return done && (::unlinkat(folder.get(), asideName.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+    const bool deletionsDone = recoverOwnFolder(folder.get(), folderText, AsideFolders::deletionFolderName(asideName),
+                                                finishDeletion);
+    return recoverOwnFolder(folder.get(), folderText, asideName, recoverEntry) && deletionsDone;
 }
 
 void recoverRecord(int journalFd, const char *name)

@@ -27,8 +27,9 @@ public:
 
     // For each record whose removal no longer runs: every entry left in its aside folders is put
     // back where it was (never over anything), or, where a link already took its place, removed
-    // as its removal would have; each with a log line. An entry whose name is taken by anything
-    // else stays where it is, with a log line, and so does its record, for the next start.
+    // as its removal would have; every entry of its deletion folders, whose deletion had begun,
+    // is removed; each with a log line. An entry whose name is taken by anything else stays
+    // where it is, with a log line, and so does its record, for the next start.
     static void recoverLeftOvers();
     static QString folderPath();
 

@@ -203,21 +203,44 @@ void KMHSFileRemover::permanentlyRemoveFiles(const FileList &chunk, bool withAli
             recordError(*file, *error);
             continue;
         }
-        // The link takes the place before the item is deleted, so that an interruption never
-        // leaves a place with neither.
-        const bool linked = withAliases && makeAliasInPlaceOf(*file, item);
-        const FileDeleter::Removal removal =
-            FileDeleter::removeEntryAsRead(aside, item.name(), status, kindOf(*file), item.path());
-        // A folder that went only in part still freed what went.
-        m_bytesTaken.insert(errorKeyForFile(*file), removal.bytesRemoved);
-        if (removal.error) {
-            if (linked)
-                takePlaceBackFromAlias(aside, item);
-            else
-                putBack(aside, item);
-            recordError(*file, *removal.error);
-        }
+        deleteCheckedItem(*file, item, aside, status, withAliases);
     }
+}
+
+void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLocator::Location &item, int asideFd,
+                                        const struct stat &status, bool withAlias)
+{
+    // The link takes the place before the item is deleted, so that an interruption never
+    // leaves a place with neither.
+    const bool linked = withAlias && makeAliasInPlaceOf(file, item);
+    int deletionFd = asideFd;
+    const int moveError = file.isDirectory() ? moveToDeletionFolder(asideFd, item, deletionFd) : 0;
+    const FileDeleter::Removal removal = moveError
+        ? FileDeleter::Removal{RQError::fileSystemError(moveError, item.path())}
+        : FileDeleter::removeEntryAsRead(deletionFd, item.name(), status, kindOf(file), item.path());
+    // A folder that went only in part still freed what went.
+    m_bytesTaken.insert(errorKeyForFile(file), removal.bytesRemoved);
+    if (!removal.error)
+        return;
+    if (linked)
+        takePlaceBackFromAlias(deletionFd, item);
+    else
+        putBack(deletionFd, item);
+    recordError(file, *removal.error);
+}
+
+// A folder goes entry by entry: moved first where the next start finishes what a kill left of it,
+// instead of putting it back half emptied as if whole.
+int KMHSFileRemover::moveToDeletionFolder(int asideFd, const ScannedItemLocator::Location &item, int &deletionFd)
+{
+    const int folderFd = m_asideFolders->deletionFolderBeside(item.folderObject());
+    if (folderFd < 0)
+        return errno;
+    const QByteArray &name = item.name();
+    if (const int error = renameWithoutReplacing(asideFd, name.constData(), folderFd, name.constData()))
+        return error;
+    deletionFd = folderFd;
+    return 0;
 }
 
 void KMHSFileRemover::putBack(int asideFd, const ScannedItemLocator::Location &item)

@@ -15,6 +15,7 @@
 
 #include <sys/types.h>
 
+struct stat;
 class AsideFolders;
 class KMHSPhotosFileRemover;
 class KMHSiPhotoFileRemover;
@@ -93,6 +94,12 @@ private:
     void deletePhotosAppFiles(const FileList &files);
     void permanentlyRemoveFiles(const FileList &chunk, bool withAliases);
     void moveFilesToTrash(const FileList &chunk);
+    // Deletes the item, moved into the aside folder and checked there (status read there).
+    void deleteCheckedItem(const RQFile &file, const ScannedItemLocator::Location &item, int asideFd,
+                           const struct stat &status, bool withAlias);
+    // Moves the checked folder item from its aside folder into the deletion folder beside it and
+    // answers that folder in deletionFd; 0, or the errno of the failure (the item stays aside).
+    int moveToDeletionFolder(int asideFd, const ScannedItemLocator::Location &item, int &deletionFd);
     void putBack(int asideFd, const ScannedItemLocator::Location &item);
     void takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item);
     // A link to the item's copy that stays, made where the item was; false when none was made.

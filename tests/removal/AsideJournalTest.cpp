@@ -3,6 +3,7 @@
 
 #include "support/RemovalFixture.h"
 
+#include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
 #include "support/LogCapture.h"
 
@@ -35,7 +36,22 @@ void PrintTo(const LeftOverCase &test, std::ostream *stream)
     *stream << test.name;
 }
 
-class AsideJournalTest : public RemovalFixture, public ::testing::WithParamInterface<LeftOverCase>
+class AsideJournalFixture : public RemovalFixture
+{
+protected:
+    QString asidePath() const { return dataPath(u"copies/"_s) + QString::fromLatin1(asideName); }
+    QString deletionPath() const
+    {
+        return dataPath(u"copies/"_s) + QString::fromLatin1(AsideFolders::deletionFolderName(asideName));
+    }
+
+    QStringList records() const
+    {
+        return QDir(AsideJournal::folderPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+class AsideJournalTest : public AsideJournalFixture, public ::testing::WithParamInterface<LeftOverCase>
 {
 protected:
     // copies/x moved into its aside folder by a removal that then died; record still locked while
@@ -49,13 +65,6 @@ protected:
         EXPECT_TRUE(QDir().mkdir(asidePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         EXPECT_TRUE(QFile::rename(dataPath(u"copies/x"_s), asidePath() + "/x"_L1));
         return record;
-    }
-
-    QString asidePath() const { return dataPath(u"copies/"_s) + QString::fromLatin1(asideName); }
-
-    QStringList records() const
-    {
-        return QDir(AsideJournal::folderPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 
@@ -113,3 +122,68 @@ TEST_F(AsideJournalTest, RunningRemovalsLeftOverIsLeftAlone)
     EXPECT_TRUE(QFileInfo::exists(asidePath() + "/x"_L1));
     EXPECT_EQ(records().size(), 1);
 }
+
+struct DeletionCase
+{
+    const char *name;
+    // A link to kept/half took the place of copies/half before its deletion began.
+    bool linkStandsInItsPlace;
+    // The end of the log line of copies/half.
+    QString logEnd;
+};
+
+void PrintTo(const DeletionCase &test, std::ostream *stream)
+{
+    *stream << test.name;
+}
+
+class AsideJournalDeletionTest : public AsideJournalFixture, public ::testing::WithParamInterface<DeletionCase>
+{
+};
+
+// A folder killed part way through its deletion is finished, never put back as if whole; one only
+// moved aside beside it is put back whole.
+TEST_P(AsideJournalDeletionTest, NextStartFinishesAFolderWhoseDeletionBegan)
+{
+    const DeletionCase &test = GetParam();
+    for (const QString &side : {u"kept/"_s, u"copies/"_s}) {
+        for (const QString &item : {u"half/"_s, u"whole/"_s}) {
+            file(side + item + u"a.txt"_s, "a");
+            file(side + item + u"b.txt"_s, "b");
+        }
+    }
+    AsideJournal::begin(asideName, {dataPath(u"copies"_s)}).reset();
+    for (const QString &own : {asidePath(), deletionPath()})
+        ASSERT_TRUE(QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::rename(dataPath(u"copies/whole"_s), asidePath() + "/whole"_L1));
+    ASSERT_TRUE(QFile::rename(dataPath(u"copies/half"_s), deletionPath() + "/half"_L1));
+    ASSERT_TRUE(QFile::remove(deletionPath() + "/half/a.txt"_L1));
+    if (test.linkStandsInItsPlace)
+        m_folder.makeSymlink(u"data/copies/half"_s, dataPath(u"kept/half"_s));
+
+    LogCapture log;
+    remove({}, false);
+
+    const Snapshot after = snapshot();
+    const QByteArray placeAfter = test.linkStandsInItsPlace ? "L:" + dataPath(u"kept/half"_s).toUtf8() : QByteArray();
+    EXPECT_EQ(after.value(u"copies/half"_s), placeAfter);
+    EXPECT_FALSE(after.contains(u"copies/half/b.txt"_s));
+    EXPECT_EQ(after.value(u"copies/whole/a.txt"_s), QByteArray("F:a"));
+    EXPECT_EQ(after.value(u"copies/whole/b.txt"_s), QByteArray("F:b"));
+    EXPECT_EQ(after.value(u"kept/half/b.txt"_s), QByteArray("F:b"));
+    QStringList lines = log.lines();
+    lines.sort();
+    const QStringList expectedLines{
+        u"Finished removing %1, left aside by a removal that did not finish: %2"_s.arg(dataPath(u"copies/half"_s), test.logEnd),
+        u"Put back %1, left aside by a removal that did not finish"_s.arg(dataPath(u"copies/whole"_s))};
+    EXPECT_EQ(lines, expectedLines);
+    EXPECT_FALSE(QFileInfo::exists(deletionPath()));
+    EXPECT_FALSE(QFileInfo::exists(asidePath()));
+    EXPECT_TRUE(records().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LeftOvers, AsideJournalDeletionTest,
+    ::testing::Values(DeletionCase{"PlaceFree", false, u"its deletion had begun"_s},
+                      DeletionCase{"LinkStandsInItsPlace", true, u"its deletion had begun, and its link stood in its place"_s}),
+    [](const auto &entry) { return std::string(entry.param.name); });
