@@ -145,10 +145,10 @@ RQError trashError(int errnoValue, const QString &path)
                    std::make_shared<const RQError>(RQError::posixError(errnoValue)));
 }
 
-QByteArray infoText(const QString &absolutePath)
+QByteArray infoText(const QString &absolutePath, const QByteArray &deletionDate)
 {
     return "[Trash Info]\nPath=" + QFile::encodeName(absolutePath).toPercentEncoding("/") + "\nDeletionDate="
-        + QDateTime::currentDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss"_s).toLatin1() + '\n';
+        + deletionDate + '\n';
 }
 
 int writeAll(int fd, const QByteArray &text)
@@ -201,54 +201,73 @@ std::optional<RQError> Trash::makeHomeTrash()
 std::optional<RQError> Trash::moveItemToTrash(const QString &path, QString *pathInTrash)
 {
     const QString absolutePath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const FileDescriptor itemFolder(openFolderAtPath(QFileInfo(absolutePath).path()));
+    const QFileInfo item(absolutePath);
+    const FileDescriptor itemFolder(openFolderAtPath(item.path()));
     if (itemFolder.get() < 0)
         return RQError::fileSystemError(errno, path);
-    return moveEntryToTrash(itemFolder.get(), absolutePath, pathInTrash);
+    // Nothing to move makes no trash.
+    struct stat status {};
+    if (::fstatat(itemFolder.get(), QFile::encodeName(item.fileName()).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return RQError::fileSystemError(errno, absolutePath);
+    // The item's folder decides: the move renames the item within its folder's file system.
+    if (::fstat(itemFolder.get(), &status) != 0)
+        return RQError::fileSystemError(errno, absolutePath);
+    return moveEntryToTrash(itemFolder.get(), status.st_dev, absolutePath, pathInTrash);
 }
 
-struct Trash::Folders
+std::optional<RQError> Trash::moveEntryToTrash(int folderFd, dev_t folderDevice, const QString &path,
+                                               QString *pathInTrash, const EntryCheck &check)
 {
-    QString path;
-    int files;
-    int info;
-};
-
-std::optional<RQError> Trash::moveEntryToTrash(int folderFd, const QString &path, QString *pathInTrash,
-                                               const EntryCheck &check)
-{
-    const QFileInfo item(path);
-    const QByteArray name = QFile::encodeName(item.fileName());
-    struct stat status {};
-    if (::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return RQError::fileSystemError(errno, path);
-    // The item's folder decides: the move renames the item within its folder's file system.
-    if (::fstat(folderFd, &status) != 0)
-        return RQError::fileSystemError(errno, path);
-
-    bool onSharedVolume = false;
-    QString trashPath;
-    const FileDescriptor trash(openTrashFor(item.path(), status.st_dev, onSharedVolume, trashPath));
-    if (trash.get() < 0)
-        return trashError(errno, path);
-    const FileDescriptor files(openTrashFolder(trash.get(), "files", onSharedVolume));
-    if (files.get() < 0)
-        return trashError(errno, path);
-    const FileDescriptor info(openTrashFolder(trash.get(), "info", onSharedVolume));
-    if (info.get() < 0)
-        return trashError(errno, path);
+    const Folders *trash = nullptr;
     QByteArray trashedName;
-    if (auto error = moveIntoTrash(folderFd, path, Folders{trashPath, files.get(), info.get()}, trashedName))
+    if (auto error = moveIntoTrashOf(folderFd, folderDevice, path, trash, trashedName))
         return error;
-    if (auto refusal = check ? check(files.get(), trashedName) : std::nullopt) {
+    if (auto refusal = check ? check(trash->files.get(), trashedName) : std::nullopt) {
         // Put back only where the name is free; else it stays in the trash with its info file.
-        if (renameWithoutReplacing(files.get(), trashedName.constData(), folderFd, name.constData()) == 0)
-            ::unlinkat(info.get(), QByteArray(trashedName + infoSuffix).constData(), 0);
+        const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+        if (renameWithoutReplacing(trash->files.get(), trashedName.constData(), folderFd, name.constData()) == 0)
+            ::unlinkat(trash->info.get(), QByteArray(trashedName + infoSuffix).constData(), 0);
         return refusal;
     }
     if (pathInTrash)
-        *pathInTrash = trashPath + "/files/"_L1 + QFile::decodeName(trashedName);
+        *pathInTrash = trash->path + "/files/"_L1 + QFile::decodeName(trashedName);
     return std::nullopt;
+}
+
+const Trash::Folders *Trash::openedTrash(const QString &folderPath, dev_t device)
+{
+    if (const auto opened = m_opened.find(device); opened != m_opened.end())
+        return &opened->second;
+    bool onSharedVolume = false;
+    QString trashPath;
+    const FileDescriptor trash(openTrashFor(folderPath, device, onSharedVolume, trashPath));
+    if (trash.get() < 0)
+        return nullptr;
+    FileDescriptor files(openTrashFolder(trash.get(), "files", onSharedVolume));
+    if (files.get() < 0)
+        return nullptr;
+    FileDescriptor info(openTrashFolder(trash.get(), "info", onSharedVolume));
+    if (info.get() < 0)
+        return nullptr;
+    const long longest = ::fpathconf(info.get(), _PC_NAME_MAX);
+    return &m_opened.try_emplace(device, trashPath, files.release(), info.release(), longest).first->second;
+}
+
+// moveIntoTrash, into the trash of the item's file system; trash is the one it went to.
+std::optional<RQError> Trash::moveIntoTrashOf(int itemFolderFd, dev_t device, const QString &path,
+                                              const Folders *&trash, QByteArray &trashedName)
+{
+    const bool keptOpen = m_opened.contains(device);
+    trash = openedTrash(QFileInfo(path).path(), device);
+    if (!trash)
+        return trashError(errno, path);
+    std::optional<RQError> error = moveIntoTrash(itemFolderFd, path, *trash, trashedName);
+    if (!error || !keptOpen)
+        return error;
+    // Its folders may have gone since an earlier item (a trash emptied folders and all): the item
+    // tries once more in the trash as it is found now.
+    m_opened.erase(device);
+    return moveIntoTrashOf(itemFolderFd, device, path, trash, trashedName);
 }
 
 // Moves the entry of itemFolderFd into the trash's files folder under a free name, info file
@@ -257,18 +276,19 @@ std::optional<RQError> Trash::moveIntoTrash(int itemFolderFd, const QString &pat
                                             QByteArray &trashedName)
 {
     const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-    const long longest = ::fpathconf(trash.info, _PC_NAME_MAX);
+    const long longest = trash.longestName;
     if (longest > 0 && name.size() + infoSuffix.size() > longest)
         return RQError::fileSystemError(ENAMETOOLONG, path);
-    const QByteArray text = infoText(path);
+    const QByteArray text = infoText(path, deletionDate());
     int moveError = 0;
     const int error = m_names.placeItem(
         trash.path, name, longest > 0 ? longest - infoSuffix.size() : 0, [&](const QByteArray &candidate) {
-            if (const int infoError = makeInfoFile(trash.info, candidate, text))
+            if (const int infoError = makeInfoFile(trash.info.get(), candidate, text))
                 return infoError;
-            moveError = renameWithoutReplacing(itemFolderFd, name.constData(), trash.files, candidate.constData());
+            moveError =
+                renameWithoutReplacing(itemFolderFd, name.constData(), trash.files.get(), candidate.constData());
             if (moveError)
-                ::unlinkat(trash.info, QByteArray(candidate + infoSuffix).constData(), 0);
+                ::unlinkat(trash.info.get(), QByteArray(candidate + infoSuffix).constData(), 0);
             else
                 trashedName = candidate;
             return moveError;
@@ -277,4 +297,16 @@ std::optional<RQError> Trash::moveIntoTrash(int itemFolderFd, const QString &pat
         return std::nullopt;
     // A name taken in files is the trash's; any other failure of the move is the item's.
     return moveError && moveError != EEXIST ? RQError::fileSystemError(moveError, path) : trashError(error, path);
+}
+
+// The local time of the info files' deletion date, told once a second: telling it reads the
+// time zone's file each time.
+const QByteArray &Trash::deletionDate()
+{
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != m_deletionSecond) {
+        m_deletionSecond = second;
+        m_deletionDate = QDateTime::fromSecsSinceEpoch(second).toString(u"yyyy-MM-dd'T'HH:mm:ss"_s).toLatin1();
+    }
+    return m_deletionDate;
 }

@@ -157,12 +157,12 @@ FileDeleter::Removal FileDeleter::removeEntryAsRead(int folderFd, const QByteArr
     return {std::nullopt, pass.bytes};
 }
 
-quint64 FileDeleter::sizeOfEntry(int folderFd, const QByteArray &name)
+quint64 FileDeleter::sizeOfEntry(int folderFd, const QByteArray &name, const struct stat &status)
 {
-    struct stat status {};
-    if (::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return 0;
     Pass pass{false};
-    visitEntry(folderFd, name.constData(), status.st_dev, pass);
+    if (S_ISDIR(status.st_mode))
+        visitFolder(folderFd, name.constData(), status.st_dev, pass);
+    else
+        visitFile(folderFd, name.constData(), status, pass);
     return pass.bytes;
 }

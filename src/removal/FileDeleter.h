@@ -43,5 +43,6 @@ public:
 
     // The bytes of the regular files at the entry and below it, on its own file system: what
     // moving it away takes from its place. Links are not followed; what cannot be read counts 0.
-    static quint64 sizeOfEntry(int folderFd, const QByteArray &name);
+    // status is the entry's own, just read by the caller, so that it is not read again.
+    static quint64 sizeOfEntry(int folderFd, const QByteArray &name, const struct stat &status);
 };

@@ -275,12 +275,15 @@ void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
         // Judged where it lies in the trash, where no other program swaps it any more.
         quint64 bytes = 0;
         const auto checkInTrash = [this, &file, &bytes](int folderFd, const QByteArray &name) {
-            std::optional<RQError> error = ScannedItemLocator::differenceAt(folderFd, name, *file);
+            struct stat status {};
+            std::optional<RQError> error = ScannedItemLocator::differenceAt(folderFd, name, *file, &status);
             if (!error)
-                bytes = bytesTrashed(folderFd, name);
+                bytes = bytesTrashed(folderFd, name, status);
             return error;
         };
-        if (const auto error = m_trash->moveEntryToTrash(item.folder(), item.path(), nullptr, checkInTrash)) {
+        // The item was just read in its folder, and the folder's device when it was opened.
+        if (const auto error = m_trash->moveEntryToTrash(item.folder(), item.folderObject().first, item.path(),
+                                                         nullptr, checkInTrash)) {
             recordError(*file, RemovalError::fromTrashError(*error));
             continue;
         }
@@ -290,12 +293,10 @@ void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
     }
 }
 
-quint64 KMHSFileRemover::bytesTrashed(int folderFd, const QByteArray &name)
+quint64 KMHSFileRemover::bytesTrashed(int folderFd, const QByteArray &name, const struct stat &status)
 {
-    struct stat status {};
-    if (::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
-        || status.st_nlink == 1)
-        return FileDeleter::sizeOfEntry(folderFd, name);
+    if (!S_ISREG(status.st_mode) || status.st_nlink == 1)
+        return FileDeleter::sizeOfEntry(folderFd, name, status);
     // A file of many names leaves its place with the last of them this removal moves.
     const nlink_t trashedNames = ++m_trashedNames[{status.st_dev, status.st_ino}];
     return trashedNames == status.st_nlink ? quint64(status.st_size) : 0;

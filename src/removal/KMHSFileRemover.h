@@ -107,8 +107,9 @@ private:
     void updateTotalFilesRemoved(qint64 count);
     quint64 sumOfFileArray(const FileList &files);
     void recordError(const RQFile &file, const RQError &error);
-    // The bytes that moving the entry into the Trash took from its place; measured there.
-    quint64 bytesTrashed(int folderFd, const QByteArray &name);
+    // The bytes that moving the entry into the Trash took from its place; measured there, from
+    // the status its check read.
+    quint64 bytesTrashed(int folderFd, const QByteArray &name, const struct stat &status);
     bool isReadyForRemoval(const RQFile &file, ScannedItemLocator::Location &item);
     std::optional<RQError> keptCopyError(const RQFile &file, const ScannedItemLocator::Location &item);
     FileList withoutFailures(const FileList &files) const;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -468,6 +469,56 @@ TEST_F(TrashTest, InfoFileHoldsTheEncodedPathAndTheDateAndTakesAFreeName)
     QFile clashInfo(homeTrash() + "/info/"_L1 + QFileInfo(trashedClash).fileName() + ".trashinfo"_L1);
     ASSERT_TRUE(clashInfo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(clashInfo.readAll().contains(QByteArray("\nPath=" + encodedFolder + "e%20f.txt\n")));
+}
+
+// A trash that lost its folders after an earlier item of the run (emptied folders and all, or made
+// anew) still takes the items after it, each with its info file, in the trash as it is now.
+TEST_F(TrashTest, TrashThatLostItsFoldersDuringARunTakesTheNextItems)
+{
+    const QStringList lostParts = {QString(), u"/files"_s, u"/info"_s};
+    for (const QString &lost : lostParts) {
+        QDir(homeTrash()).removeRecursively();
+        Trash trash;
+        const QString first = m_folder.writeFile(u"data/first.txt"_s, "first");
+        ASSERT_FALSE(trash.moveItemToTrash(first)) << qPrintable(lost);
+        ASSERT_TRUE(QDir(homeTrash() + lost).removeRecursively()) << qPrintable(lost);
+        const QString next = m_folder.writeFile(u"data/next.txt"_s, "next");
+
+        QString trashed;
+        const auto error = trash.moveItemToTrash(next, &trashed);
+
+        EXPECT_FALSE(error) << qPrintable(lost) << " " << qPrintable(error ? error->localizedDescription() : QString());
+        EXPECT_FALSE(QFileInfo::exists(next)) << qPrintable(lost);
+        EXPECT_EQ(trashed, homeTrash() + "/files/next.txt"_L1) << qPrintable(lost);
+        EXPECT_TRUE(QFileInfo::exists(trashed)) << qPrintable(lost);
+        EXPECT_TRUE(QFileInfo::exists(homeTrash() + "/info/next.txt.trashinfo"_L1)) << qPrintable(lost);
+    }
+}
+
+// Items of one run that go in different seconds each carry the second they went, in local time.
+TEST_F(TrashTest, EachInfoFileTellsTheSecondItsItemWent)
+{
+    Trash trash;
+    qint64 lastSecond = -1;
+    for (const QString &name : {u"early.txt"_s, u"late.txt"_s}) {
+        while (QDateTime::currentSecsSinceEpoch() <= lastSecond)
+            QThread::msleep(10);
+        const QString path = m_folder.writeFile(u"data/"_s + name, "x");
+        const QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        ASSERT_FALSE(trash.moveItemToTrash(path)) << qPrintable(name);
+        const QDateTime after = QDateTime::currentDateTime();
+        lastSecond = after.toSecsSinceEpoch();
+
+        QFile info(homeTrash() + "/info/"_L1 + name + ".trashinfo"_L1);
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly)) << qPrintable(name);
+        const QByteArray text = info.readAll();
+        const qsizetype start = text.indexOf("DeletionDate=") + 13;
+        const QDateTime went =
+            QDateTime::fromString(QString::fromLatin1(text.mid(start, text.indexOf('\n', start) - start)),
+                                  u"yyyy-MM-dd'T'HH:mm:ss"_s);
+        EXPECT_LE(before, went) << qPrintable(name) << " " << text.constData();
+        EXPECT_LE(went, after) << qPrintable(name) << " " << text.constData();
+    }
 }
 
 // A volume with no room left for the info file (no inode for it, or no block for its text)
