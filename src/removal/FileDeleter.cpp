@@ -1,6 +1,7 @@
 #include "removal/FileDeleter.h"
 
 #include "platform/FileDescriptor.h"
+#include "removal/UnlinkedFileReleaser.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@ struct Pass
 {
     bool removing = true;
     quint64 bytes = 0;
+    // Takes the files whose blocks go with their name, when given.
+    UnlinkedFileReleaser *releaser = nullptr;
 };
 
 int visitEntry(int folderFd, const char *name, dev_t device, Pass &pass);
@@ -88,13 +91,32 @@ int visitFolder(int folderFd, const char *name, dev_t device, Pass &pass)
     return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-// unlinkat refuses a folder, so a file that became one after its check is never emptied.
+// Bytes leave the disk only with a file's last name.
+bool isLastNameOfData(const struct stat &status)
+{
+    return S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+// unlinkat refuses a folder, so a file that became one after its check is never emptied. A file
+// whose blocks go with it is held open by a path descriptor until the releaser lets it go.
+int unlinkFile(int folderFd, const char *name, const struct stat &status, UnlinkedFileReleaser *releaser)
+{
+    const bool handedOver = releaser && isLastNameOfData(status) && status.st_blocks > 0;
+    FileDescriptor held(handedOver ? ::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
+    if (::unlinkat(folderFd, name, 0) != 0)
+        return errno;
+    if (held.get() >= 0)
+        releaser->release(held.release());
+    return 0;
+}
+
 int visitFile(int folderFd, const char *name, const struct stat &status, Pass &pass)
 {
-    if (pass.removing && ::unlinkat(folderFd, name, 0) != 0)
-        return errno;
-    // Bytes leave the disk only with a file's last name.
-    if (S_ISREG(status.st_mode) && status.st_nlink == 1)
+    if (pass.removing) {
+        if (const int error = unlinkFile(folderFd, name, status, pass.releaser))
+            return error;
+    }
+    if (isLastNameOfData(status))
         pass.bytes += quint64(status.st_size);
     return 0;
 }
@@ -142,9 +164,9 @@ FileDeleter::Removal FileDeleter::removeEntry(int folderFd, const QByteArray &na
 }
 
 FileDeleter::Removal FileDeleter::removeEntryAsRead(int folderFd, const QByteArray &name, const struct stat &status,
-                                                    Kind kind, const QString &path)
+                                                    Kind kind, const QString &path, UnlinkedFileReleaser *releaser)
 {
-    Pass pass;
+    Pass pass{true, 0, releaser};
     int error = kindErrno(status, kind);
     // A folder that becomes anything else after the check is refused by the open with
     // O_DIRECTORY | O_NOFOLLOW.

@@ -8,6 +8,7 @@
 #include <optional>
 
 struct stat;
+class UnlinkedFileReleaser;
 
 // Removes items from the disk for good. Symbolic links are never followed: a link is removed
 // itself, and a folder is emptied entry by entry through its own descriptors, so a link inside
@@ -37,9 +38,10 @@ public:
     // the first error; what was removed before stays removed. The path names the item in errors.
     static Removal removeEntry(int folderFd, const QByteArray &name, Kind kind, const QString &path);
     // removeEntry for an entry whose status was just read where no other program reaches it (a
-    // folder only this program knows), so that it is not read again.
+    // folder only this program knows), so that it is not read again. The files whose blocks go
+    // with them are handed to the releaser, when given, to be let go of there.
     static Removal removeEntryAsRead(int folderFd, const QByteArray &name, const struct stat &status, Kind kind,
-                                     const QString &path);
+                                     const QString &path, UnlinkedFileReleaser *releaser = nullptr);
 
     // The bytes of the regular files at the entry and below it, on its own file system: what
     // moving it away takes from its place. Links are not followed; what cannot be read counts 0.

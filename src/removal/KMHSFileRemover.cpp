@@ -13,6 +13,7 @@
 #include "removal/KMHSiPhotoFileRemover.h"
 #include "removal/RemovalError.h"
 #include "removal/RemovalList.h"
+#include "removal/UnlinkedFileReleaser.h"
 #include "foundation/RQArrayChunks.h"
 #include "foundation/RQDispatch.h"
 
@@ -94,7 +95,12 @@ void KMHSFileRemover::actuallyRemoveFiles(const FileList &files)
     }
 
     m_asideFolders = std::make_unique<AsideFolders>(m_useTrash ? foldersOf({&network}) : foldersOf({&plain, &network}));
+    m_releaser = std::make_unique<UnlinkedFileReleaser>();
     deleteRegularFiles(plain);
+    // Every file deleted is let go of before the removal reports what it freed. A network
+    // volume's server would keep a file deleted while open under a name of its own until it is
+    // closed, so those files are not held.
+    m_releaser.reset();
     deleteNetworkFiles(network);
     deleteIPhotoFiles(iPhoto);
     deletePhotosAppFiles(photos);
@@ -217,7 +223,7 @@ void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLoc
     const int moveError = file.isDirectory() ? moveToDeletionFolder(asideFd, item, deletionFd) : 0;
     const FileDeleter::Removal removal = moveError
         ? FileDeleter::Removal{RQError::fileSystemError(moveError, item.path())}
-        : FileDeleter::removeEntryAsRead(deletionFd, item.name(), status, kindOf(file), item.path());
+        : FileDeleter::removeEntryAsRead(deletionFd, item.name(), status, kindOf(file), item.path(), m_releaser.get());
     // A folder that went only in part still freed what went.
     m_bytesTaken.insert(errorKeyForFile(file), removal.bytesRemoved);
     if (!removal.error)

@@ -21,6 +21,7 @@ class KMHSPhotosFileRemover;
 class KMHSiPhotoFileRemover;
 class SerialQueue;
 class Trash;
+class UnlinkedFileReleaser;
 
 // Removes the items the user ticked: plain items go to the Trash or are deleted (as the
 // preferences say), items on network volumes are always deleted, iPhoto and Photos library
@@ -128,6 +129,8 @@ private:
     std::unique_ptr<AsideFolders> m_asideFolders;
     // Where trashed items go; lives while a removal runs, so that its names are the removal's.
     std::unique_ptr<Trash> m_trash;
+    // Lets go of the files deleted for good; lives while plain items are deleted.
+    std::unique_ptr<UnlinkedFileReleaser> m_releaser;
     std::atomic<qint64> m_totalFilesRemoved = 0;
     std::atomic<qint64> m_totalFiles = 0;
     std::atomic<qint64> m_filesRemoved = 0;

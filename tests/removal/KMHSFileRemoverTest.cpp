@@ -67,6 +67,7 @@ TEST_P(KMHSFileRemoverRoadTest, RemovesExactlyTheGivenItems)
     } else {
         EXPECT_TRUE(trashedNames().isEmpty());
     }
+    EXPECT_EQ(deletedFilesHeldOpen(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(TrashAndDelete, KMHSFileRemoverRoadTest, ::testing::Bool(),

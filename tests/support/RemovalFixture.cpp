@@ -115,6 +115,18 @@ QStringList RemovalFixture::trashedNames() const
                                                      QDir::Name);
 }
 
+QStringList RemovalFixture::deletedFilesHeldOpen() const
+{
+    const QDir descriptors(u"/proc/self/fd"_s);
+    QStringList held;
+    for (const QString &descriptor : descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(descriptor));
+        if (target.startsWith(m_folder.path()) && target.endsWith(" (deleted)"_L1))
+            held.append(target);
+    }
+    return held;
+}
+
 RemovalFixture::Snapshot RemovalFixture::snapshot() const
 {
     Snapshot entries;

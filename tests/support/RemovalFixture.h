@@ -54,6 +54,8 @@ public:
     QString homeTrash() const;
     // The names in the home trash's "files" folder.
     QStringList trashedNames() const;
+    // What this process still holds open of the files deleted below the test's folder.
+    QStringList deletedFilesHeldOpen() const;
     Snapshot snapshot() const;
     // The bytes of the regular files of before that are no longer there as they were.
     quint64 bytesThatLeft(const Snapshot &before) const;
