@@ -205,35 +205,44 @@ TEST(RQDuplicateFinderDigestsTest, FilesFromTheDiskAndFromMemoryAllGetTheDigestO
 
 // Files larger than the first block that share a size: only those whose first blocks are equal
 // are read on, and each gets the digest of its whole content; one alone by its first block keeps
-// none, as a file of a size met once.
+// none, as a file of a size met once. Several such sizes are read on while files no larger than
+// the first block are still being read.
 TEST(RQDuplicateFinderDigestsTest, OnlyFilesEqualInTheirFirstBlockAreReadWhole)
 {
     const TemporaryFolder folder;
-    const qsizetype size = 200000;
-    const QByteArray base(size, 'b');
-    const auto changedAt = [&base](qsizetype where) {
-        QByteArray changed = base;
-        changed[where] = 'x';
-        return changed;
-    };
     struct Case
     {
         QString name;
         QByteArray content;
         bool digested;
     };
-    const std::vector<Case> cases = {
-        {u"base"_s, base, true},
-        {u"copy"_s, base, true},
-        {u"last-byte-differs"_s, changedAt(size - 1), true},
-        {u"differs-after-the-first-block"_s, changedAt(64 * 1024), true},
-        {u"first-byte-differs"_s, changedAt(0), false},
-        {u"differs-at-the-end-of-the-first-block"_s, changedAt(64 * 1024 - 1), false},
-    };
+    std::vector<Case> cases;
+    for (const qsizetype size : {qsizetype(200000), qsizetype(64 * 1024 + 1), qsizetype(1000000)}) {
+        const QByteArray base(size, 'b');
+        const auto changedAt = [&base](qsizetype where) {
+            QByteArray changed = base;
+            changed[where] = 'x';
+            return changed;
+        };
+        const std::vector<Case> ofSize = {
+            {u"base"_s, base, true},
+            {u"copy"_s, base, true},
+            {u"last-byte-differs"_s, changedAt(size - 1), true},
+            {u"differs-after-the-first-block"_s, changedAt(64 * 1024), true},
+            {u"first-byte-differs"_s, changedAt(0), false},
+            {u"differs-at-the-end-of-the-first-block"_s, changedAt(64 * 1024 - 1), false},
+        };
+        for (const Case &file : ofSize)
+            cases.push_back({u"%1-%2"_s.arg(size).arg(file.name), file.content, file.digested});
+    }
+    for (int pair = 0; pair < 100; ++pair) {
+        for (const QString &copy : {u"a"_s, u"b"_s})
+            cases.push_back({u"small-%1-%2"_s.arg(pair).arg(copy), QByteArray(1000 + pair, 's'), true});
+    }
     std::vector<std::shared_ptr<RQFile>> files;
     RQDuplicateFinderDigests digests(64 * 1024, 64 * 1024);
     for (const Case &file : cases) {
-        files.push_back(fileOfSize(folder.writeFile(file.name, file.content), double(size)));
+        files.push_back(fileOfSize(folder.writeFile(file.name, file.content), double(file.content.size())));
         digests.addFile(*files.back());
     }
     std::atomic<qsizetype> last = 0;
