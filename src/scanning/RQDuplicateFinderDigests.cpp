@@ -1,6 +1,7 @@
 #include "scanning/RQDuplicateFinderDigests.h"
 
 #include "platform/DispatchQueue.h"
+#include "platform/ParallelFor.h"
 #include "platform/SystemLog.h"
 #include "scanning/RQFile.h"
 #include "scanning/RQHashHelper.h"
@@ -12,11 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,8 +24,6 @@ namespace {
 constexpr std::size_t blockSize = 4096;
 constexpr std::size_t blockCount = 65536;
 constexpr quint64 closedBit = quint64(1) << 63;
-// Where finish() moves the next file to take, so that the digest threads take no further one.
-constexpr quint64 takenByFinish = quint64(1) << 62;
 
 // Why the read just made found the file unreadable, from its errno.
 QString unreadableReason()
@@ -95,7 +90,7 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
             }
             RQFile &file = *blocks[index / blockSize][index % blockSize];
             bool fromDisk = false;
-            if (isCancelled() || !keepStarted(digestOrStart(file, &fromDisk)))
+            if (isCancelled() || digestOrStart(file, fromDisk))
                 countDigested(1);
             // Before the count below, so that the readers are never started once finish() or
             // the destructor has stopped waiting.
@@ -108,18 +103,6 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
             if (until == Until::ReadFromMemory && !fromDisk)
                 return;
         }
-    }
-
-    // Hands a partly read file over for finish(); returns whether there was one.
-    bool keepStarted(std::unique_ptr<PartlyRead> started)
-    {
-        if (!started)
-            return false;
-        PartlyRead *file = started.release();
-        file->next = partlyRead.load();
-        while (!partlyRead.compare_exchange_weak(file->next, file)) {
-        }
-        return true;
     }
 
     // Once, when a file came from the disk: the rest of the disk readers join the first.
@@ -147,26 +130,24 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     }
 
     // Digests a file no larger than the first block, or reads the first block of a larger one
-    // and returns it, to be read on later. Null when the file's digest is settled; fromDisk,
-    // when given, tells whether the file's bytes were not in memory.
-    std::unique_ptr<PartlyRead> digestOrStart(RQFile &file, bool *fromDisk) const
+    // and hands it over for later. Returns whether the file's digest is settled; fromDisk tells
+    // whether the file's bytes were not in memory.
+    bool digestOrStart(RQFile &file, bool &fromDisk)
     {
         const auto size = static_cast<qint64>(file.fileSize());
-        const bool whole = isReadWhole(file);
+        const bool whole = firstBlockSize == 0 || size <= static_cast<qint64>(firstBlockSize);
         auto hasher = std::make_unique<Sha1Hasher>();
         std::optional<FileVersion> version;
-        if (!read(file, 0, whole ? size : static_cast<qint64>(firstBlockSize), *hasher, version, fromDisk))
-            return nullptr;
+        if (!read(file, 0, whole ? size : static_cast<qint64>(firstBlockSize), *hasher, version, &fromDisk))
+            return true;
         if (whole) {
             file.setContentDigest(hasher->finish());
-            return nullptr;
+            return true;
         }
-        return std::unique_ptr<PartlyRead>(new PartlyRead {&file, hasher->digestSoFar(), std::move(hasher), version});
-    }
-
-    bool isReadWhole(const RQFile &file) const
-    {
-        return firstBlockSize == 0 || file.fileSize() <= static_cast<double>(firstBlockSize);
+        auto *started = new PartlyRead {&file, hasher->digestSoFar(), std::move(hasher), version, partlyRead.load()};
+        while (!partlyRead.compare_exchange_weak(started->next, started)) {
+        }
+        return false;
     }
 
     // Reads a file of which the first block was read on to its end.
@@ -221,194 +202,6 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     std::atomic<PartlyRead *> partlyRead = nullptr;
     // Files given their digest without the threads (empty ones), set before reports begin.
     qsizetype reportOffset = 0;
-};
-
-// The files finish() reads once the walk is over, planned as the header comment tells: the
-// planned files are taken one by one, after any file posted to read on.
-struct RQDuplicateFinderDigests::Finishing : std::enable_shared_from_this<Finishing>
-{
-    // The files of one size larger than the first block.
-    struct SizeGroup
-    {
-        std::mutex lock;
-        std::vector<std::unique_ptr<PartlyRead>> started;
-        // Its files whose first block is not read yet.
-        qsizetype unstarted = 0;
-    };
-    // A planned file, with its size's group when only its first block is read at first.
-    struct Task
-    {
-        RQFile *file = nullptr;
-        SizeGroup *group = nullptr;
-    };
-
-    explicit Finishing(std::shared_ptr<Shared> digests) : shared(std::move(digests)) {}
-
-    // Plans the files the digest threads did not take, [from, total) of the hand-over, with
-    // those they read the first block of.
-    void plan(quint64 from, quint64 total, PartlyRead *startedByReaders)
-    {
-        for (PartlyRead *file = startedByReaders; file;) {
-            PartlyRead *next = std::exchange(file->next, nullptr);
-            groups[file->file->fileSize()].started.emplace_back(file);
-            file = next;
-        }
-        std::vector<Task> readWhole;
-        for (quint64 index = from; index < total; ++index) {
-            RQFile *file = shared->blocks[index / blockSize][index % blockSize];
-            if (shared->isReadWhole(*file)) {
-                readWhole.push_back({file, nullptr});
-                continue;
-            }
-            SizeGroup &group = groups[file->fileSize()];
-            ++group.unstarted;
-            tasks.push_back({file, &group});
-        }
-        std::stable_sort(tasks.begin(), tasks.end(),
-                         [](const Task &a, const Task &b) { return a.file->fileSize() > b.file->fileSize(); });
-        tasks.insert(tasks.end(), readWhole.begin(), readWhole.end());
-        left = static_cast<qsizetype>(tasks.size());
-        groupsUnsettled = static_cast<qsizetype>(groups.size());
-        for (auto &[size, group] : groups) {
-            if (group.unstarted == 0)
-                settle(group);
-        }
-    }
-
-    // Reads until nothing is left, waiting while a group may still post files to read on; a
-    // disk reader only reads planned files, until one came from memory.
-    void work(Shared::Until until = Shared::Until::StreamEnds)
-    {
-        const bool readsOn = until == Shared::Until::StreamEnds;
-        for (;;) {
-            if (PartlyRead *file = readsOn ? takeReadOn() : nullptr) {
-                if (!shared->isCancelled())
-                    shared->digestRest(*file);
-                done(1);
-                continue;
-            }
-            const std::size_t index = nextTask.fetch_add(1);
-            if (index < tasks.size()) {
-                if (!start(tasks[index]) && !readsOn)
-                    return;
-                continue;
-            }
-            if (!readsOn || !waitForReadOn())
-                return;
-        }
-    }
-
-    // Reads a planned file whole, or its first block; returns whether its bytes were not in
-    // memory.
-    bool start(const Task &task)
-    {
-        bool fromDisk = false;
-        std::unique_ptr<PartlyRead> started;
-        if (!shared->isCancelled())
-            started = shared->digestOrStart(*task.file, &fromDisk);
-        // Before the count below, so that the readers are never started once finish() has
-        // stopped waiting.
-        if (fromDisk)
-            startDiskReaders();
-        if (!task.group) {
-            done(1);
-            return fromDisk;
-        }
-        SizeGroup &group = *task.group;
-        const bool readOnLater = started != nullptr;
-        bool last = false;
-        {
-            const std::lock_guard hold(group.lock);
-            if (started)
-                group.started.push_back(std::move(started));
-            last = --group.unstarted == 0;
-        }
-        if (last)
-            settle(group);
-        done(readOnLater ? 0 : 1);
-        return fromDisk;
-    }
-
-    // Once, when a planned file came from the disk: more threads read the planned files.
-    void startDiskReaders()
-    {
-        if (diskReadersStarted.exchange(true))
-            return;
-        QThreadPool &readers = *shared->diskReaders;
-        for (int reader = 0; reader < readers.maxThreadCount(); ++reader)
-            readers.start([finishing = shared_from_this()] { finishing->work(Shared::Until::ReadFromMemory); });
-    }
-
-    // Every file of the group has its first block read: runs of equal first blocks are read
-    // on; a file alone in its run is settled as is.
-    void settle(SizeGroup &group)
-    {
-        auto &started = group.started;
-        const auto key = [](const std::unique_ptr<PartlyRead> &file) { return file->firstBlockDigest.bytes(); };
-        std::sort(started.begin(), started.end(), [&key](const auto &a, const auto &b) { return key(a) < key(b); });
-        std::vector<PartlyRead *> toReadOn;
-        qsizetype settled = 0;
-        for (auto first = started.begin(); first != started.end();) {
-            const auto last = std::find_if(first, started.end(), [&](const auto &file) { return key(file) != key(*first); });
-            if (last - first == 1)
-                ++settled;
-            for (auto file = first; last - first > 1 && file != last; ++file)
-                toReadOn.push_back(file->get());
-            first = last;
-        }
-        // Reported even when none is settled: the first blocks are read before any file of the
-        // group is read on.
-        shared->countDigested(settled);
-        {
-            const std::lock_guard hold(readOnLock);
-            left += static_cast<qsizetype>(toReadOn.size());
-            readOn.insert(readOn.end(), toReadOn.begin(), toReadOn.end());
-            --groupsUnsettled;
-        }
-        readOnPosted.notify_all();
-    }
-
-    PartlyRead *takeReadOn()
-    {
-        const std::lock_guard hold(readOnLock);
-        return nextReadOn < readOn.size() ? readOn[nextReadOn++] : nullptr;
-    }
-
-    // Waits while a group may still post files to read on; returns whether one was posted.
-    bool waitForReadOn()
-    {
-        std::unique_lock hold(readOnLock);
-        readOnPosted.wait(hold, [this] { return nextReadOn < readOn.size() || groupsUnsettled == 0; });
-        return nextReadOn < readOn.size();
-    }
-
-    void done(qsizetype settled)
-    {
-        if (settled > 0)
-            shared->countDigested(settled);
-        if (left.fetch_sub(1) == 1)
-            left.notify_all();
-    }
-
-    void waitUntilDone()
-    {
-        for (qsizetype remaining = left.load(); remaining > 0; remaining = left.load())
-            left.wait(remaining);
-    }
-
-    const std::shared_ptr<Shared> shared;
-    std::unordered_map<double, SizeGroup> groups;
-    std::vector<Task> tasks;
-    std::atomic<std::size_t> nextTask = 0;
-    // The files posted to read on, the next one to take, and the groups that may post more.
-    std::mutex readOnLock;
-    std::condition_variable readOnPosted;
-    std::vector<PartlyRead *> readOn;
-    std::size_t nextReadOn = 0;
-    qsizetype groupsUnsettled = 0;
-    // Planned files and files posted to read on that are not done yet.
-    std::atomic<qsizetype> left = 0;
-    std::atomic<bool> diskReadersStarted = false;
 };
 
 RQDuplicateFinderDigests::RQDuplicateFinderDigests(std::size_t chunkSize, std::size_t firstBlockSize,
@@ -486,18 +279,48 @@ void RQDuplicateFinderDigests::finish(const std::function<void(qsizetype digeste
     shared.onFileDigested.store(&report);
     report(m_emptyFiles + shared.digested.load());
     const quint64 total = shared.published.fetch_or(closedBit) & ~closedBit;
-    // The digest threads take no further file; those they took are done first.
-    const quint64 taken = std::min(shared.next.exchange(takenByFinish), total);
     shared.published.notify_all();
-    shared.waitForAll(taken);
-    const auto finishing = std::make_shared<Finishing>(m_shared);
-    finishing->plan(taken, total, shared.partlyRead.exchange(nullptr));
-    // Every file handed over is planned, so the hand-over is read no more.
-    shared.blocks = {};
     const int helpers = std::max(1, QThread::idealThreadCount() - 1);
     for (int helper = 0; helper < helpers; ++helper)
-        DispatchQueue::global(DispatchPriority::High).async([finishing] { finishing->work(); });
-    finishing->work();
-    finishing->waitUntilDone();
+        DispatchQueue::global(DispatchPriority::High).async([shared = m_shared] { shared->work(); });
+    shared.work();
+    shared.waitForAll(total);
+    // Every file handed over is done, so the hand-over is read no more.
+    shared.blocks = {};
+    finishPartlyRead();
     shared.onFileDigested.store(nullptr, std::memory_order_release);
+}
+
+void RQDuplicateFinderDigests::finishPartlyRead()
+{
+    Shared &shared = *m_shared;
+    std::vector<std::unique_ptr<PartlyRead>> started;
+    for (PartlyRead *file = shared.partlyRead.exchange(nullptr); file; file = file->next)
+        started.emplace_back(file);
+    const auto key = [](const std::unique_ptr<PartlyRead> &file) {
+        return std::pair(file->file->fileSize(), file->firstBlockDigest.bytes());
+    };
+    std::sort(started.begin(), started.end(), [&key](const auto &a, const auto &b) { return key(a) < key(b); });
+    // Runs of equal size and first block are read on; a file alone in its run is settled as is.
+    std::vector<PartlyRead *> toReadOn;
+    qsizetype settled = 0;
+    for (auto first = started.begin(); first != started.end();) {
+        const auto last = std::find_if(first, started.end(), [&](const auto &file) { return key(file) != key(*first); });
+        if (last - first == 1)
+            ++settled;
+        for (auto file = first; last - first > 1 && file != last; ++file)
+            toReadOn.push_back(file->get());
+        first = last;
+    }
+    shared.countDigested(settled);
+    // The largest first, so that no thread is left reading a large file alone at the end.
+    std::reverse(toReadOn.begin(), toReadOn.end());
+    parallelFor(
+        static_cast<qsizetype>(toReadOn.size()),
+        [&shared, &toReadOn](qsizetype index) {
+            if (!shared.isCancelled())
+                shared.digestRest(*toReadOn[static_cast<std::size_t>(index)]);
+            shared.countDigested(1);
+        },
+        DispatchPriority::High);
 }

@@ -14,21 +14,15 @@ class RQFile;
 // Stage 1 of a scan, fed by the walk: a file is handed over to be digested as soon as a second
 // file of its size is met (the first one with it), so only files whose size another file shares
 // are read, each once. A file larger than the first block is read only that far at first; once
-// all the files of its size have their first block read (the walk being over), only those whose
-// first blocks are equal to another's are read on to the end, their digest going on from the
-// first block, and the others keep no digest, as a file of a size met once: a file that matches
-// no other by its start matches none whole. The first block size 0 reads every file whole at
-// once. The reading begins in finish(), on the other threads of the high-priority global queue
-// and the calling one: during the walk those threads read folders. A reader of the digests' own
-// takes the first file as soon as it is handed over; while the files come from the disk, not
-// from memory, it and more of them (twice as many as the processors in all) read on, during the
-// walk too, since such reads wait on the disk, not on the processors. Each stops at the first
-// file that came from memory. finish() takes the files left in this order: the first blocks of
-// the larger files, the largest size first, then the files no larger than the first block. A
-// file to read on is taken before any of those as soon as its size's first blocks are all read,
-// so the long reads begin early, the small files fill the threads' time at the end, and no
-// thread waits for the others between the first blocks and the reading on. When one of these
-// files comes from the disk, the digests' own readers join in again, until one comes from memory.
+// the walk is over, only the files whose first blocks are equal to another's of their size are
+// read on to the end, their digest going on from the first block, and the others keep no
+// digest, as a file of a size met once: a file that matches no other by its start matches none
+// whole. The first block size 0 reads every file whole at once. The reading begins in finish(),
+// on the other threads of the high-priority global queue and the calling one: during the walk
+// those threads read folders. A reader of the digests' own takes the first file as soon as it
+// is handed over; while the files come from the disk, not from memory, it and more of them
+// (twice as many as the processors in all) read on, during the walk too, since such reads wait
+// on the disk, not on the processors. Each stops at the first file that came from memory.
 // A file that is no longer a regular file at its path (gone, replaced by a link, a FIFO or a
 // folder), whose size is no longer the one it was given (with a log line), or that cannot be
 // read keeps no digest; one that the walk found empty gets the digest of empty content unread.
@@ -57,15 +51,15 @@ public:
     // Returns once every file to digest has its digest. onFileDigested(count of files digested
     // so far) is called first on the calling thread with the count done during the walk, then
     // after each further file, on the thread that digested it. A file read only to its first
-    // block counts once its digest is settled; once the first blocks of a size are all read, a
-    // report comes before any of its files is read on, even when none is settled.
+    // block counts once its digest is settled.
     void finish(const std::function<void(qsizetype digested)> &onFileDigested);
 
 private:
     struct Shared;
     struct PartlyRead;
-    struct Finishing;
 
+    // Reads on the files whose first blocks are equal to another's of their size.
+    void finishPartlyRead();
     void publish(RQFile *file);
 
     // Threads of the digests' own for files that come from the disk (see above).

@@ -205,8 +205,8 @@ TEST(RQDuplicateFinderDigestsTest, FilesFromTheDiskAndFromMemoryAllGetTheDigestO
 
 // Files larger than the first block that share a size: only those whose first blocks are equal
 // are read on, and each gets the digest of its whole content; one alone by its first block keeps
-// none, as a file of a size met once. Several such sizes are read on while files no larger than
-// the first block are still being read.
+// none, as a file of a size met once. Several such sizes are read in one run, among files no
+// larger than the first block.
 TEST(RQDuplicateFinderDigestsTest, OnlyFilesEqualInTheirFirstBlockAreReadWhole)
 {
     const TemporaryFolder folder;
