@@ -95,7 +95,8 @@ void KMHSFileRemover::actuallyRemoveFiles(const FileList &files)
     }
 
     m_asideFolders = std::make_unique<AsideFolders>(m_useTrash ? foldersOf({&network}) : foldersOf({&plain, &network}));
-    m_releaser = std::make_unique<UnlinkedFileReleaser>();
+    if (!m_useTrash)
+        m_releaser = std::make_unique<UnlinkedFileReleaser>();
     deleteRegularFiles(plain);
     // Every file deleted is let go of before the removal reports what it freed. A network
     // volume's server would keep a file deleted while open under a name of its own until it is
