@@ -28,8 +28,11 @@ constexpr bool underAddressSanitizer = false;
 constexpr bool underAddressSanitizer = false;
 #endif
 
-// One huge page, so that the kernel maps the whole chunk at its first touch. Chunks are
-// aligned to their size: a block finds its chunk's header by masking its address.
+// Chunks are aligned to their size: a block finds its chunk's header by masking its address.
+// They are not asked to be huge pages: a huge page takes a free block of its whole size, and on
+// a virtual machine that hands such blocks back to its host, mapping one waits for the host to
+// find and clear the memory, which took a scan of a million items 0.2 s more CPU time than
+// small pages, faulted in a chunk at a time on the spare-chunk thread.
 constexpr std::size_t chunkBytes = std::size_t(2) << 20;
 // Larger blocks come from the heap, so that the room a chunk leaves unused at its end stays
 // small beside it.
@@ -87,8 +90,6 @@ ChunkHeader *mapChunk()
         ::munmap(mapped, aligned - start);
     ::munmap(reinterpret_cast<void *>(aligned + chunkBytes), start + chunkBytes - aligned);
     void *chunk = reinterpret_cast<void *>(aligned);
-    // Without huge pages the chunk still works, a page fault per page.
-    ::madvise(chunk, chunkBytes, MADV_HUGEPAGE);
     mappedChunks.fetch_add(1, std::memory_order_relaxed);
     return ::new (chunk) ChunkHeader {cuttingBias};
 }
@@ -154,7 +155,7 @@ private:
             return;
         try {
             spare.chunk = mapChunk();
-            // Faulted in writable without a byte written: with a huge page, one fault.
+            // Faulted in writable without a byte written, in one system call.
             ::madvise(spare.chunk, chunkBytes, MADV_POPULATE_WRITE);
         } catch (const std::bad_alloc &) {
             spare.chunk = nullptr;

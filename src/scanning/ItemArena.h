@@ -5,7 +5,7 @@
 // Memory for the scan's items and their names: blocks cut one after another, without a header
 // of their own, from the 2 MiB chunk of the thread that asks. A scan makes millions of small
 // blocks on one thread, and malloc would grow that thread's heap a page at a time, with a
-// system call and a page fault each; a chunk is mapped once and asked to be one huge page.
+// system call and a page fault each; a chunk is mapped once and faulted in by one call.
 // A chunk goes back to the system when its last block is released, on any thread, and no
 // thread cuts from it any more: one block that lives on keeps its whole chunk, so the arena
 // suits blocks that are made together and let go together, as a scan's tree is.
