@@ -38,6 +38,50 @@ std::string subfolderPath(const std::string &path)
     return folderPath;
 }
 
+// A thread keeps its buffers for listing from folder to folder, but not those of a huge folder.
+constexpr std::size_t largestKeptBuffer = std::size_t(1) << 20;
+
+template<typename Buffer>
+void clearKeepingModestRoom(Buffer &buffer)
+{
+    buffer.clear();
+    if (buffer.capacity() * sizeof(typename Buffer::value_type) > largestKeptBuffer)
+        buffer = Buffer();
+}
+
+// The name's first eight bytes as a number that compares as they do, NULs past its end.
+std::uint64_t leadingBytes(const char *name)
+{
+    std::uint64_t key = 0;
+    int index = 0;
+    for (; index < 8 && name[index] != '\0'; ++index)
+        key = key << 8 | static_cast<unsigned char>(name[index]);
+    return key << (8 * (8 - index));
+}
+
+// Byte order, as strcmp gives it; names that differ in their first eight bytes are told
+// apart by those alone.
+void sortByName(const std::string &names, std::vector<std::uint32_t> &order)
+{
+    struct Keyed
+    {
+        std::uint64_t leading;
+        std::uint32_t offset;
+    };
+    thread_local std::vector<Keyed> keyed;
+    const char *start = names.data();
+    for (const std::uint32_t offset : order)
+        keyed.push_back({leadingBytes(start + offset), offset});
+    std::sort(keyed.begin(), keyed.end(), [start](const Keyed &left, const Keyed &right) {
+        if (left.leading != right.leading)
+            return left.leading < right.leading;
+        return std::strcmp(start + left.offset, start + right.offset) < 0;
+    });
+    for (std::size_t index = 0; index < keyed.size(); ++index)
+        order[index] = keyed[index].offset;
+    clearKeepingModestRoom(keyed);
+}
+
 } // namespace
 
 FolderReading::FolderReading(std::shared_ptr<FileDescriptor> parent, std::string path, int depth,
@@ -77,14 +121,17 @@ void FolderReading::read()
             delete held;
             WalkDescriptorReserve::giveBack();
         });
-        std::string names;
-        std::vector<std::uint32_t> order;
+        // Kept by the thread from folder to folder: grown once, not once a folder.
+        thread_local std::string names;
+        thread_local std::vector<std::uint32_t> order;
         if (listNames(descriptor, names, order)) {
             describeNames(names, order);
         } else {
             m_failure = DirectoryEntry::PassedOver::UnreadableEntry;
             m_failureError = errno;
         }
+        clearKeepingModestRoom(names);
+        clearKeepingModestRoom(order);
     }
     // Assigning {} would keep the storage.
     m_path.clear();
@@ -161,10 +208,7 @@ bool FolderReading::listNames(int descriptor, std::string &names, std::vector<st
             names.append(name, std::strlen(name) + 1);
         }
     }
-    const char *start = names.data();
-    std::sort(order.begin(), order.end(), [start](std::uint32_t left, std::uint32_t right) {
-        return std::strcmp(start + left, start + right) < 0;
-    });
+    sortByName(names, order);
     return true;
 }
 

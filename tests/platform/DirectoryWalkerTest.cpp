@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -98,6 +99,29 @@ TEST(DirectoryWalkerTest, WalksDepthFirstInNameOrderWithoutFollowingLinks)
         EXPECT_EQ(seen[index].depth, std::get<1>(expected[index])) << index;
         EXPECT_EQ(seen[index].relativePath, std::get<2>(expected[index])) << index;
     }
+}
+
+TEST(DirectoryWalkerTest, OrdersNamesByTheirBytesAlsoWhereTheirFirstEightBytesTie)
+{
+    // Ties in the first eight bytes, names that begin others, a byte below any letter, and bytes
+    // above 0x7f, which must count as large, not as negative.
+    const std::vector<QString> names = {
+        u"abcdefgh"_s, u"abcdefghi"_s, u"abcdefgh0"_s, u"abcdefg"_s,  u"abcdefgi"_s, u"abcdefgh\x01"_s,
+        u"\u00e9"_s,   u"z"_s,         u"Z"_s,         u"abcdefgh\u00e9"_s, u"ab"_s, u"a\x01z"_s,
+        u"a"_s,        u"abcdefghij-longer-still"_s, u"abcdefghij-longer"_s, u"\u00e9t\u00e9"_s,
+    };
+    TemporaryFolder folder;
+    for (const QString &name : names)
+        folder.writeFile(name, "x"_ba);
+
+    std::vector<QString> expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString &left, const QString &right) {
+        return std::strcmp(left.toUtf8().constData(), right.toUtf8().constData()) < 0;
+    });
+    std::vector<QString> walked;
+    for (const Seen &entry : walkAll(folder))
+        walked.push_back(entry.relativePath);
+    EXPECT_EQ(walked, expected);
 }
 
 TEST(DirectoryWalkerTest, ReportsWhatItPassesOver)
