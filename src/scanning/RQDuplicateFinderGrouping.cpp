@@ -107,16 +107,24 @@ void RQDuplicateFinderGrouping::groupByDigest()
     // one group: room for them at once spares the copies a growing list makes.
     m_hashGroups.reserve(m_sharedPrefixes.size());
     const double itemCount = static_cast<double>(m_scan.itemCount);
+    const auto reportProgress = [&](qsizetype handled) {
+        m_finder.setCurrentProgress((3.0 + static_cast<double>(handled) / itemCount) / 6.0);
+    };
+    // About a thousand times, not once per item.
+    const qsizetype stride = std::max<qsizetype>(1, m_scan.itemCount / 1000);
     qsizetype handled = 0;
     // Files first, then folders, each in walk order: the groups' order follows.
     for (const bool folders : {false, true}) {
         m_scan.forEachItem([&](const std::shared_ptr<RQFile> &item) {
             if (item->isDirectory() != folders || m_finder.isCancelled())
                 return;
-            m_finder.setCurrentProgress((3.0 + static_cast<double>(++handled) / itemCount) / 6.0);
+            if (++handled % stride == 0)
+                reportProgress(handled);
             addToGroup(item);
         });
     }
+    if (handled > 0)
+        reportProgress(handled);
     m_fileGroupIndex = {};
     m_folderGroupIndex = {};
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -20,7 +22,6 @@ class RQDuplicateFinderMailbox final
 {
 public:
     using Receiver = std::function<void(Value)>;
-    using Clock = std::chrono::steady_clock;
 
     static constexpr std::chrono::milliseconds interval {15};
 
@@ -34,9 +35,9 @@ public:
         m_hasValue.store(true);
         if (m_pending.load())
             return;
-        const Clock::rep now = Clock::now().time_since_epoch().count();
-        Clock::rep last = m_lastPost.load();
-        if (last != 0 && now - last < std::chrono::duration_cast<Clock::duration>(interval).count())
+        const std::int64_t now = coarseNanoseconds();
+        std::int64_t last = m_lastPost.load();
+        if (last != 0 && now - last < std::chrono::nanoseconds(interval).count())
             return;
         // One of the threads that find the interval over queues the delivery.
         if (m_lastPost.compare_exchange_strong(last, now))
@@ -51,6 +52,15 @@ public:
     }
 
 private:
+    // The monotonic clock as of the last tick, a few milliseconds fine, which is plenty for the
+    // interval: read on every post, it costs a fraction of the precise clock.
+    static std::int64_t coarseNanoseconds()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     void queueDelivery()
     {
         if (!m_pending.exchange(true))
@@ -72,6 +82,6 @@ private:
     std::atomic<Value> m_latest {};
     std::atomic<bool> m_hasValue = false;
     std::atomic<bool> m_pending = false;
-    std::atomic<Clock::rep> m_lastPost = 0;
+    std::atomic<std::int64_t> m_lastPost = 0;
     std::optional<Value> m_delivered; // main thread only
 };
