@@ -72,7 +72,10 @@ bool DirectoryWalker::readEntry(const QString &path, DirectoryEntry &entry)
 {
     std::string fullPath = QFile::encodeName(path).toStdString();
     // A root given as a link to a folder is taken as that folder.
-    return describeEntry(AT_FDCWD, fullPath.c_str(), 0, fullPath, 0, entry);
+    if (!describeEntry(AT_FDCWD, fullPath.c_str(), 0, fullPath, 0, entry))
+        return false;
+    entry.name = path;
+    return true;
 }
 
 bool DirectoryWalker::next(DirectoryEntry &entry)
@@ -95,14 +98,11 @@ bool DirectoryWalker::next(DirectoryEntry &entry)
     }
     while (!m_levels.empty()) {
         Level &level = m_levels.back();
-        std::vector<DirectoryEntry> &entries = level.folder->entries();
-        if (level.nextEntry == entries.size()) {
+        if (level.nextEntry == level.folder->entryCount()) {
             closeTopLevel();
             continue;
         }
-        // Exchanged, not moved: a moved-to string gives its old text to the source, and each
-        // folder of a deep branch would keep the paths handed out before.
-        entry = std::exchange(entries[level.nextEntry++], DirectoryEntry());
+        level.folder->takeEntry(level.nextEntry++, entry);
         m_descendPending = entry.passedOver == DirectoryEntry::PassedOver::None
                            && entry.type == DirectoryEntry::Type::Directory;
         if (m_descendPending)

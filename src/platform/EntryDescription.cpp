@@ -112,6 +112,17 @@ void readExtendedAttributes(int directoryDescriptor, const char *name, int flags
     }
 }
 
+// name: a folder's name, or a root's whole path.
+bool isPackage(const char *name)
+{
+    // Only the last component: a search for its dot must not run through a whole path.
+    const QString text = QString::fromUtf8(name);
+    QStringView folderName(text);
+    if (folderName.endsWith(u'/'))
+        folderName.chop(1);
+    return DirectoryWalker::isPackageName(folderName.sliced(folderName.lastIndexOf(u'/') + 1));
+}
+
 } // namespace
 
 bool describeEntry(int directoryDescriptor, const char *name, int flags, const std::string &fullPath, int depth,
@@ -123,16 +134,7 @@ bool describeEntry(int directoryDescriptor, const char *name, int flags, const s
     entry.passedOver = DirectoryEntry::PassedOver::None;
     entry.depth = depth;
     entry.type = typeOfMode(values.stx_mode);
-    entry.name = QString::fromUtf8(name);
-    if (entry.type == DirectoryEntry::Type::Directory) {
-        // Only the last component: a search for its dot must not run through a whole path.
-        QStringView folderName(entry.name);
-        if (folderName.endsWith(u'/'))
-            folderName.chop(1);
-        entry.isPackage = DirectoryWalker::isPackageName(folderName.sliced(folderName.lastIndexOf(u'/') + 1));
-    } else {
-        entry.isPackage = false;
-    }
+    entry.isPackage = entry.type == DirectoryEntry::Type::Directory && isPackage(name);
     entry.size = static_cast<double>(values.stx_size);
     entry.device = makedev(values.stx_dev_major, values.stx_dev_minor);
     entry.inode = values.stx_ino;

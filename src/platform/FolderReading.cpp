@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +39,23 @@ std::string subfolderPath(const std::string &path)
     return folderPath;
 }
 
+// Where an entry has no name.
+constexpr std::uint32_t noName = std::numeric_limits<std::uint32_t>::max();
+
+// The UTF-8 name into the string, in the room it has when the name is ASCII, as nearly every
+// name is: a walk hands out a million names through one string without allocating one.
+void assignUtf8(QString &text, const char *name)
+{
+    const std::size_t length = std::strlen(name);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(name);
+    if (std::any_of(bytes, bytes + length, [](unsigned char byte) { return byte >= 0x80; })) {
+        text = QString::fromUtf8(name, static_cast<qsizetype>(length));
+        return;
+    }
+    text.resize(static_cast<qsizetype>(length));
+    std::copy(bytes, bytes + length, reinterpret_cast<char16_t *>(text.data()));
+}
+
 // A thread keeps its buffers for listing from folder to folder, but not those of a huge folder.
 constexpr std::size_t largestKeptBuffer = std::size_t(1) << 20;
 
@@ -53,14 +71,34 @@ void clearKeepingModestRoom(Buffer &buffer)
 std::uint64_t leadingBytes(const char *name)
 {
     std::uint64_t key = 0;
-    int index = 0;
-    for (; index < 8 && name[index] != '\0'; ++index)
-        key = key << 8 | static_cast<unsigned char>(name[index]);
-    return key << (8 * (8 - index));
+    bool ended = false;
+    for (int index = 0; index < 8; ++index) {
+        ended = ended || name[index] == '\0';
+        key = key << 8 | (ended ? 0 : static_cast<unsigned char>(name[index]));
+    }
+    return key;
 }
 
-// Byte order, as strcmp gives it; names that differ in their first eight bytes are told
-// apart by those alone.
+// How many leading bytes all the names share: names made by one program often share many
+// ("photo-00041-" and so on).
+std::size_t sharedPrefixLength(const char *start, const std::vector<std::uint32_t> &order)
+{
+    if (order.empty())
+        return 0;
+    const char *first = start + order.front();
+    std::size_t shared = std::strlen(first);
+    for (const std::uint32_t offset : order) {
+        const char *name = start + offset;
+        std::size_t index = 0;
+        while (index < shared && name[index] == first[index])
+            ++index;
+        shared = index;
+    }
+    return shared;
+}
+
+// Byte order, as strcmp gives it. The names are told apart by the eight bytes that follow the
+// prefix they all share, taken as one number, and only where those tie by the rest.
 void sortByName(const std::string &names, std::vector<std::uint32_t> &order)
 {
     struct Keyed
@@ -70,12 +108,14 @@ void sortByName(const std::string &names, std::vector<std::uint32_t> &order)
     };
     thread_local std::vector<Keyed> keyed;
     const char *start = names.data();
+    const std::size_t shared = sharedPrefixLength(start, order);
     for (const std::uint32_t offset : order)
-        keyed.push_back({leadingBytes(start + offset), offset});
-    std::sort(keyed.begin(), keyed.end(), [start](const Keyed &left, const Keyed &right) {
+        keyed.push_back({leadingBytes(start + offset + shared), offset});
+    const char *rest = start + shared;
+    std::sort(keyed.begin(), keyed.end(), [rest](const Keyed &left, const Keyed &right) {
         if (left.leading != right.leading)
             return left.leading < right.leading;
-        return std::strcmp(start + left.offset, start + right.offset) < 0;
+        return std::strcmp(rest + left.offset, rest + right.offset) < 0;
     });
     for (std::size_t index = 0; index < keyed.size(); ++index)
         order[index] = keyed[index].offset;
@@ -149,6 +189,8 @@ void FolderReading::release()
 {
     m_descriptor.reset();
     m_entries = std::vector<DirectoryEntry>();
+    m_nameStarts = std::vector<std::uint32_t>();
+    m_names = std::string();
     m_subfolders = std::vector<std::shared_ptr<FolderReading>>();
 }
 
@@ -215,6 +257,8 @@ bool FolderReading::listNames(int descriptor, std::string &names, std::vector<st
 void FolderReading::describeNames(const std::string &names, const std::vector<std::uint32_t> &order)
 {
     m_entries.reserve(order.size());
+    m_nameStarts.reserve(order.size());
+    m_names.reserve(names.size());
     // Each entry's path is made in the folder's own path, which goes after the read: a copy
     // per folder would cost as much as its path is long, at every level of a deep branch.
     const std::size_t folderPathLength = m_path.size();
@@ -226,20 +270,21 @@ void FolderReading::addEntry(const char *name, std::size_t folderPathLength)
 {
     const std::size_t nameLength = std::strlen(name);
     if (name[0] == '.') {
-        m_entries.push_back(DirectoryEntry::note(DirectoryEntry::PassedOver::HiddenEntry, m_depth));
+        addNamelessNote(DirectoryEntry::PassedOver::HiddenEntry);
         return;
     }
     if (!QUtf8StringView(name, static_cast<qsizetype>(nameLength)).isValidUtf8()) {
-        m_entries.push_back(DirectoryEntry::note(DirectoryEntry::PassedOver::UnrepresentableName, m_depth));
+        addNamelessNote(DirectoryEntry::PassedOver::UnrepresentableName);
         return;
     }
     std::string &fullPath = m_path;
     fullPath.resize(folderPathLength);
     fullPath.append(name, nameLength);
     DirectoryEntry &entry = m_entries.emplace_back();
+    m_nameStarts.push_back(static_cast<std::uint32_t>(m_names.size()));
+    m_names.append(name, nameLength + 1);
     if (!describeEntry(m_descriptor->get(), name, AT_SYMLINK_NOFOLLOW, fullPath, m_depth, entry)) {
         entry = DirectoryEntry::note(DirectoryEntry::PassedOver::UnreadableEntry, m_depth, errno);
-        entry.name = QString::fromUtf8(name, static_cast<qsizetype>(nameLength));
         return;
     }
     if (entry.type != DirectoryEntry::Type::Directory)
@@ -249,4 +294,22 @@ void FolderReading::addEntry(const char *name, std::size_t folderPathLength)
         position.push_back(static_cast<std::uint32_t>(m_subfolders.size()));
     m_subfolders.push_back(std::make_shared<FolderReading>(m_descriptor, subfolderPath(fullPath), m_depth + 1,
                                                            std::move(position)));
+}
+
+void FolderReading::addNamelessNote(DirectoryEntry::PassedOver reason)
+{
+    m_entries.push_back(DirectoryEntry::note(reason, m_depth));
+    m_nameStarts.push_back(noName);
+}
+
+void FolderReading::takeEntry(std::size_t index, DirectoryEntry &entry)
+{
+    QString name = std::move(entry.name);
+    // Exchanged, not moved: a moved-to string gives its old text to the source, and each
+    // folder of a deep branch would keep what was handed out from it.
+    entry = std::exchange(m_entries[index], DirectoryEntry());
+    if (m_nameStarts[index] == noName)
+        return;
+    entry.name = std::move(name);
+    assignUtf8(entry.name, m_names.data() + m_nameStarts[index]);
 }

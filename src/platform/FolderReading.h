@@ -50,9 +50,11 @@ public:
     // The errno of the failure.
     int failureError() const { return m_failureError; }
     bool isMissingRoot() const { return m_missingRoot; }
-    // The entries in byte order of their names, passed-over notes included; the walk moves
-    // them out.
-    std::vector<DirectoryEntry> &entries() { return m_entries; }
+    // The entries in byte order of their names, passed-over notes included.
+    std::size_t entryCount() const { return m_entries.size(); }
+    // Moves the entry out into the given one, which keeps the room of its name for the entry's
+    // name: the names are kept as bytes, and a walk writes each into the one string it hands out.
+    void takeEntry(std::size_t index, DirectoryEntry &entry);
     // One for each entry of type Directory, in the same order.
     const std::vector<std::shared_ptr<FolderReading>> &subfolders() const { return m_subfolders; }
     int depth() const { return m_depth; }
@@ -68,6 +70,7 @@ private:
     bool listNames(int descriptor, std::string &names, std::vector<std::uint32_t> &order) const;
     void describeNames(const std::string &names, const std::vector<std::uint32_t> &order);
     void addEntry(const char *name, std::size_t folderPathLength);
+    void addNamelessNote(DirectoryEntry::PassedOver reason);
 
     std::shared_ptr<FileDescriptor> m_parent;
     std::shared_ptr<FileDescriptor> m_descriptor;
@@ -79,6 +82,10 @@ private:
     DirectoryEntry::PassedOver m_failure = DirectoryEntry::PassedOver::None;
     int m_failureError = 0;
     bool m_missingRoot = false;
+    // The entries, their names left empty, and the names of those that have one: where each
+    // begins in m_names, which holds them one after another, each ended by a NUL.
     std::vector<DirectoryEntry> m_entries;
+    std::vector<std::uint32_t> m_nameStarts;
+    std::string m_names;
     std::vector<std::shared_ptr<FolderReading>> m_subfolders;
 };

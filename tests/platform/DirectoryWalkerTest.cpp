@@ -101,27 +101,37 @@ TEST(DirectoryWalkerTest, WalksDepthFirstInNameOrderWithoutFollowingLinks)
     }
 }
 
-TEST(DirectoryWalkerTest, OrdersNamesByTheirBytesAlsoWhereTheirFirstEightBytesTie)
+TEST(DirectoryWalkerTest, OrdersNamesByTheirBytesWhateverTheyShare)
 {
-    // Ties in the first eight bytes, names that begin others, a byte below any letter, and bytes
-    // above 0x7f, which must count as large, not as negative.
-    const std::vector<QString> names = {
-        u"abcdefgh"_s, u"abcdefghi"_s, u"abcdefgh0"_s, u"abcdefg"_s,  u"abcdefgi"_s, u"abcdefgh\x01"_s,
-        u"\u00e9"_s,   u"z"_s,         u"Z"_s,         u"abcdefgh\u00e9"_s, u"ab"_s, u"a\x01z"_s,
-        u"a"_s,        u"abcdefghij-longer-still"_s, u"abcdefghij-longer"_s, u"\u00e9t\u00e9"_s,
+    // Ties in the first eight bytes, names that begin others, a byte below any letter, bytes
+    // above 0x7f, which must count as large, not as negative; and names that all share a long
+    // beginning, one of them being just that.
+    const std::vector<std::vector<QString>> folders = {
+        {u"abcdefgh"_s, u"abcdefghi"_s, u"abcdefgh0"_s, u"abcdefg"_s, u"abcdefgi"_s, u"abcdefgh\x01"_s, u"\u00e9"_s,
+         u"z"_s, u"Z"_s, u"abcdefgh\u00e9"_s, u"ab"_s, u"a\x01z"_s, u"a"_s, u"abcdefghij-longer-still"_s,
+         u"abcdefghij-longer"_s, u"\u00e9t\u00e9"_s},
+        {u"photo-00041-10.jpg"_s, u"photo-00041-"_s, u"photo-00041-00.jpg"_s, u"photo-00041-00.jpg~"_s,
+         u"photo-00041-0"_s, u"photo-00041-\u00e9"_s, u"photo-00041-00.jpeg-and-then-some"_s,
+         u"photo-00041-00.jpeg-and-then-more"_s, u"photo-00041-\x01"_s},
     };
-    TemporaryFolder folder;
-    for (const QString &name : names)
-        folder.writeFile(name, "x"_ba);
+    for (const std::vector<QString> &names : folders) {
+        TemporaryFolder folder;
+        for (const QString &name : names)
+            folder.writeFile(name, "x"_ba);
 
-    std::vector<QString> expected = names;
-    std::sort(expected.begin(), expected.end(), [](const QString &left, const QString &right) {
-        return std::strcmp(left.toUtf8().constData(), right.toUtf8().constData()) < 0;
-    });
-    std::vector<QString> walked;
-    for (const Seen &entry : walkAll(folder))
-        walked.push_back(entry.relativePath);
-    EXPECT_EQ(walked, expected);
+        std::vector<QString> expected = names;
+        std::sort(expected.begin(), expected.end(), [](const QString &left, const QString &right) {
+            return std::strcmp(left.toUtf8().constData(), right.toUtf8().constData()) < 0;
+        });
+        // The names are kept as the walk hands them out, one string after another: each must
+        // stay as it was handed out.
+        std::vector<QString> walked;
+        DirectoryWalker walker(folder.path());
+        DirectoryEntry entry;
+        while (walker.next(entry))
+            walked.push_back(entry.name);
+        EXPECT_EQ(walked, expected) << qPrintable(names.front());
+    }
 }
 
 TEST(DirectoryWalkerTest, ReportsWhatItPassesOver)
