@@ -107,6 +107,7 @@ void sortByName(const std::string &names, std::vector<std::uint32_t> &order)
         std::uint32_t offset;
     };
     thread_local std::vector<Keyed> keyed;
+    keyed.clear();
     const char *start = names.data();
     const std::size_t shared = sharedPrefixLength(start, order);
     for (const std::uint32_t offset : order)
@@ -161,9 +162,12 @@ void FolderReading::read()
             delete held;
             WalkDescriptorReserve::giveBack();
         });
-        // Kept by the thread from folder to folder: grown once, not once a folder.
+        // Kept by the thread from folder to folder: grown once, not once a folder. Emptied
+        // before as well as after, should a read have been cut short by a failed allocation.
         thread_local std::string names;
         thread_local std::vector<std::uint32_t> order;
+        names.clear();
+        order.clear();
         if (listNames(descriptor, names, order)) {
             describeNames(names, order);
         } else {
