@@ -36,7 +36,10 @@ DirectoryWalker::~DirectoryWalker() = default;
 
 int DirectoryWalker::defaultReaders()
 {
-    return QThread::idealThreadCount();
+    // The readers pass folders through one queue and the walk waits for those they claimed:
+    // beyond half the processors the hand-offs and the threads' competition for processors
+    // cost more than the reading they share, warm trees of small folders above all.
+    return std::max(1, QThread::idealThreadCount() / 2);
 }
 
 bool DirectoryWalker::isPackageName(QStringView name)
