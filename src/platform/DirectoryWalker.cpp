@@ -36,10 +36,7 @@ DirectoryWalker::~DirectoryWalker() = default;
 
 int DirectoryWalker::defaultReaders()
 {
-    // The readers pass folders through one queue and the walk waits for those they claimed:
-    // beyond half the processors the hand-offs and the threads' competition for processors
-    // cost more than the reading they share, warm trees of small folders above all.
-    return std::max(1, QThread::idealThreadCount() / 2);
+    return QThread::idealThreadCount();
 }
 
 bool DirectoryWalker::isPackageName(QStringView name)

@@ -86,7 +86,7 @@ public:
     // The folder handed out last is not entered.
     void skipDescendants();
 
-    // Half as many as there are processors, at least one.
+    // As many as the high-priority global queue has threads.
     static int defaultReaders();
     // The values of one path, as the walk reads them (depth 0); false when it cannot be read.
     static bool readEntry(const QString &path, DirectoryEntry &entry);
