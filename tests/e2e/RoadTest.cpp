@@ -153,12 +153,16 @@ protected:
         ASSERT_FALSE(chooser.isEmpty()) << "the folder chooser did not open";
         ASSERT_TRUE(m_input->focus(chooser));
         // The chooser selects every folder its text names while the text is typed, and forgets
-        // them again only if its field already had the focus. The name goes first and the
-        // path before it, so that no text on the way names a folder.
-        const QFileInfo chosen(folder);
-        ASSERT_TRUE(m_input->type(chosen.fileName()));
-        ASSERT_TRUE(m_input->key({u"Home"_s}));
-        ASSERT_TRUE(m_input->type(chosen.path() + u'/'));
+        // them again only if its field already had the focus. The path goes in from its last name
+        // to its first, each in front of those typed, so that no text on the way names a folder:
+        // until the leading slash it is relative to the chooser's folder, the test's own home.
+        // Typed from its start, the path let "/tmp/test-e2e-vArhT" before "A" pick that folder.
+        const QStringList names = folder.split(u'/');
+        ASSERT_TRUE(m_input->type(names.last()));
+        for (qsizetype index = names.size() - 2; index >= 0; --index) {
+            ASSERT_TRUE(m_input->key({u"Home"_s}));
+            ASSERT_TRUE(m_input->type(names.at(index) + u'/'));
+        }
         ASSERT_TRUE(m_input->key({u"Return"_s}));
         // Its completion list is a window of its own; the chooser is over when both are gone.
         ASSERT_TRUE(processEventsUntil(
