@@ -158,7 +158,8 @@ void FolderReading::read()
     const int descriptor = open();
     m_parent.reset();
     if (descriptor >= 0) {
-        m_descriptor = std::shared_ptr<FileDescriptor>(new FileDescriptor(descriptor), [](FileDescriptor *held) {
+        // Held on by the subfolders until they are opened; closed here if there are none.
+        const auto folder = std::shared_ptr<FileDescriptor>(new FileDescriptor(descriptor), [](FileDescriptor *held) {
             delete held;
             WalkDescriptorReserve::giveBack();
         });
@@ -169,7 +170,7 @@ void FolderReading::read()
         names.clear();
         order.clear();
         if (listNames(descriptor, names, order)) {
-            describeNames(names, order);
+            describeNames(folder, names, order);
         } else {
             m_failure = DirectoryEntry::PassedOver::UnreadableEntry;
             m_failureError = errno;
@@ -191,7 +192,6 @@ void FolderReading::publish()
 
 void FolderReading::release()
 {
-    m_descriptor.reset();
     m_entries = std::vector<DirectoryEntry>();
     m_nameStarts = std::vector<std::uint32_t>();
     m_names = std::string();
@@ -258,7 +258,8 @@ bool FolderReading::listNames(int descriptor, std::string &names, std::vector<st
     return true;
 }
 
-void FolderReading::describeNames(const std::string &names, const std::vector<std::uint32_t> &order)
+void FolderReading::describeNames(const std::shared_ptr<FileDescriptor> &folder, const std::string &names,
+                                  const std::vector<std::uint32_t> &order)
 {
     m_entries.reserve(order.size());
     m_nameStarts.reserve(order.size());
@@ -267,10 +268,11 @@ void FolderReading::describeNames(const std::string &names, const std::vector<st
     // per folder would cost as much as its path is long, at every level of a deep branch.
     const std::size_t folderPathLength = m_path.size();
     for (const std::uint32_t offset : order)
-        addEntry(names.data() + offset, folderPathLength);
+        addEntry(folder, names.data() + offset, folderPathLength);
 }
 
-void FolderReading::addEntry(const char *name, std::size_t folderPathLength)
+void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folder, const char *name,
+                             std::size_t folderPathLength)
 {
     const std::size_t nameLength = std::strlen(name);
     if (name[0] == '.') {
@@ -287,7 +289,7 @@ void FolderReading::addEntry(const char *name, std::size_t folderPathLength)
     DirectoryEntry &entry = m_entries.emplace_back();
     m_nameStarts.push_back(static_cast<std::uint32_t>(m_names.size()));
     m_names.append(name, nameLength + 1);
-    if (!describeEntry(m_descriptor->get(), name, AT_SYMLINK_NOFOLLOW, fullPath, m_depth, entry)) {
+    if (!describeEntry(folder->get(), name, AT_SYMLINK_NOFOLLOW, fullPath, m_depth, entry)) {
         entry = DirectoryEntry::note(DirectoryEntry::PassedOver::UnreadableEntry, m_depth, errno);
         return;
     }
@@ -296,7 +298,7 @@ void FolderReading::addEntry(const char *name, std::size_t folderPathLength)
     std::vector<std::uint32_t> position = m_position;
     if (position.size() < maximumPositionLength)
         position.push_back(static_cast<std::uint32_t>(m_subfolders.size()));
-    m_subfolders.push_back(std::make_shared<FolderReading>(m_descriptor, subfolderPath(fullPath), m_depth + 1,
+    m_subfolders.push_back(std::make_shared<FolderReading>(folder, subfolderPath(fullPath), m_depth + 1,
                                                            std::move(position)));
 }
 

@@ -13,9 +13,10 @@
 // parent's descriptor, listed whole, its entries sorted by the bytes of their names and
 // described. The walk's own thread and the helpers that read ahead of it race to claim a
 // folder; the walk waits for a folder a helper claimed, and leaves one it skips.
-// A read folder keeps its descriptor for as long as it lives, and each of its subfolders keeps
-// it until that subfolder is opened: so the walk's branch holds one descriptor a level, as a
-// walk on one thread does, and folders read ahead hold one each.
+// A folder's descriptor is held by its subfolders until each is opened (or left), and closed
+// when the last one is, on whichever thread that is: so the walk's branch holds at most one
+// descriptor a level, as a walk on one thread does, and a folder without subfolders none once
+// read.
 class FolderReading final
 {
 public:
@@ -40,7 +41,7 @@ public:
     bool leave();
     // Neither claimed nor left yet; may change at once unless the caller is the walk.
     bool isWaiting() const { return m_state.load(std::memory_order_relaxed) == State::Waiting; }
-    // The walk is done with the folder: its descriptor, entries and subfolders go, though a
+    // The walk is done with the folder: its entries and subfolders go, though a
     // queue may still hold the folder itself.
     void release();
 
@@ -68,12 +69,12 @@ private:
     int open();
     int openTaken();
     bool listNames(int descriptor, std::string &names, std::vector<std::uint32_t> &order) const;
-    void describeNames(const std::string &names, const std::vector<std::uint32_t> &order);
-    void addEntry(const char *name, std::size_t folderPathLength);
+    void describeNames(const std::shared_ptr<FileDescriptor> &folder, const std::string &names,
+                       const std::vector<std::uint32_t> &order);
+    void addEntry(const std::shared_ptr<FileDescriptor> &folder, const char *name, std::size_t folderPathLength);
     void addNamelessNote(DirectoryEntry::PassedOver reason);
 
     std::shared_ptr<FileDescriptor> m_parent;
-    std::shared_ptr<FileDescriptor> m_descriptor;
     // Dropped once read, as is the position: a deep branch keeps neither per level.
     std::string m_path;
     const int m_depth;

@@ -8,11 +8,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 // Enough to keep every helper busy on folders of a few entries, few enough descriptors.
 constexpr int maximumFoldersAhead = 64;
+// Helpers held back by the bound go on once the walk has taken half of the folders ahead, not
+// at every folder it takes: waking them costs the walk's thread.
+constexpr int foldersAheadToResume = maximumFoldersAhead / 2;
 
 } // namespace
 
@@ -27,12 +31,13 @@ struct FolderReadingQueue::Shared
             return;
         ++helping;
         for (;;) {
-            changed.wait(lock, [this] { return stopped || (canHandOut() && foldersAhead < maximumFoldersAhead); });
+            changed.wait(lock, [this] { return stopped || (!heldBack && canHandOut()); });
             if (stopped)
                 break;
             const std::shared_ptr<FolderReading> folder = takeSecond();
             if (!folder->claim())
                 continue;
+            wakeOneIfMoreToHandOut();
             lock.unlock();
             folder->read();
             lock.lock();
@@ -74,22 +79,28 @@ struct FolderReadingQueue::Shared
         }
     }
 
-    // Under the lock. Wakes as many helpers as there are folders to hand out: waking them all
-    // for a folder of one subfolder would have them fight for the lock.
+    // Under the lock. Helpers wake one another, each the next as it takes a folder while there
+    // are more, so that the walk's thread, which adds folders and makes room, wakes only one:
+    // on a virtual machine a wake costs several microseconds, and waking them all at once
+    // would have them fight for the lock.
+    void wakeOneIfMoreToHandOut()
+    {
+        if (!heldBack && canHandOut())
+            changed.notify_one();
+    }
+
+    // Under the lock.
     void add(const FolderReading &folder)
     {
-        ++foldersAhead;
+        if (++foldersAhead >= maximumFoldersAhead)
+            heldBack = true;
         dropTakenFromTop();
         for (const auto &subfolder : folder.subfolders()) {
             waiting.push_back({subfolder->position(), subfolder});
             std::push_heap(waiting.begin(), waiting.end(), comesLater);
         }
-        const std::size_t toHandOut = waiting.empty() ? 0 : std::min(waiting.size() - 1, folder.subfolders().size());
-        if (toHandOut >= static_cast<std::size_t>(helpers))
-            changed.notify_all();
-        else
-            for (std::size_t woken = 0; woken < toHandOut; ++woken)
-                changed.notify_one();
+        if (!folder.subfolders().empty())
+            wakeOneIfMoreToHandOut();
     }
 
     struct Waiting
@@ -107,6 +118,8 @@ struct FolderReadingQueue::Shared
     int helpers = 0;
     // Read and not yet taken by the walk; lowered without the lock.
     std::atomic<int> foldersAhead = 0;
+    // Set when foldersAhead reaches the bound, cleared when it is down to foldersAheadToResume.
+    bool heldBack = false;
     int helping = 0;
     bool stopped = false;
 };
@@ -141,10 +154,12 @@ void FolderReadingQueue::folderTaken()
 {
     if (m_shared->helpers == 0)
         return;
-    // Only helpers held back by the bound wait for this, and only when it falls below it; the
-    // lock makes sure that none is between its test and its wait.
-    if (m_shared->foldersAhead.fetch_sub(1) == maximumFoldersAhead) {
+    // Only helpers held back by the bound wait for this. The count passes the level to resume
+    // at one by one, so this sees every passing; the lock orders it after the add that reached
+    // the bound, and makes sure that no helper is between its test and its wait.
+    if (m_shared->foldersAhead.fetch_sub(1) - 1 == foldersAheadToResume) {
         const std::lock_guard lock(m_shared->mutex);
-        m_shared->changed.notify_all();
+        if (std::exchange(m_shared->heldBack, false))
+            m_shared->wakeOneIfMoreToHandOut();
     }
 }

@@ -297,24 +297,26 @@ TEST(DirectoryWalkerTest, RootsThatAreMissingOrLinks)
 
 // A thread that starts makes its event dispatcher's wake-up descriptor, and the process aborts
 // when none is left: however deep the tree, the walk leaves room for it, and passes over what it
-// has no descriptor for.
+// has no descriptor for. A walk on one thread down a branch whose every folder has a second
+// subfolder still to come holds a descriptor a level.
 TEST(DirectoryWalkerTest, LeavesDescriptorsForThreadsThatStartDuringTheWalk)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto walkUnderALowLimit = [] {
         TemporaryFolder folder;
         QString deep = folder.path();
-        for (int level = 0; level < 300; ++level)
+        for (int level = 0; level < 300; ++level) {
             deep += u"/d"_s;
-        if (!QDir().mkpath(deep))
-            std::exit(2);
+            if (!QDir().mkpath(deep + u"/e"_s))
+                std::exit(2);
+        }
         const rlimit low {150, 150};
         if (::setrlimit(RLIMIT_NOFILE, &low) != 0)
             std::exit(2);
         DirectoryWalker::raiseDescriptorLimit();
         bool passedOver = false;
         {
-            DirectoryWalker walker(folder.path());
+            DirectoryWalker walker(folder.path(), 1);
             DirectoryEntry entry;
             while (!passedOver && walker.next(entry))
                 passedOver = entry.passedOver == PassedOver::DescriptorLimit;
