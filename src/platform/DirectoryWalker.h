@@ -69,8 +69,8 @@ struct DirectoryEntry
 // It never follows a symbolic link, skips hidden entries, and reports what it passed over.
 // Per entry it costs one statx and one listxattr. Folders are read whole, by the walk's thread
 // or ahead of it by helper threads, and handed out in the same order whatever the number of
-// threads; the open folders of the current branch and the folders read ahead hold a
-// descriptor each. next() and skipDescendants() from one thread at a time.
+// threads; a folder holds a descriptor while a subfolder of it is still to be opened.
+// next() and skipDescendants() from one thread at a time.
 class DirectoryWalker final
 {
 public:

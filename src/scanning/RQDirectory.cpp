@@ -67,7 +67,8 @@ void RQDirectory::addChild(const std::shared_ptr<RQFile> &child)
 {
     child->setParent(this);
     child->setIsNetworkItem(isNetworkVolume());
-    auto *childFolder = dynamic_cast<RQDirectory *>(child.get());
+    // Only a folder says it is one, so no checked cast is needed: this runs for every item.
+    auto *childFolder = child->isDirectory() ? static_cast<RQDirectory *>(child.get()) : nullptr;
     if (isIPhotoLibrary()) {
         child->setInIPhotoLibrary(true);
         if (childFolder)

@@ -18,6 +18,7 @@
 #include <QVariantMap>
 
 #include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -65,10 +66,27 @@ bool RQDuplicateFinderWalk::walkRoots()
 {
     DirectoryWalker::raiseDescriptorLimit();
     for (const QString &root : m_finder.paths()) {
-        if (m_finder.isCancelled() || !walkRoot(root))
+        const bool walked = !m_finder.isCancelled() && walkRoot(root);
+        reportItemsScanned();
+        if (!walked)
             return false;
     }
     return true;
+}
+
+void RQDuplicateFinderWalk::countItemScanned()
+{
+    // Told in batches: the count is shown a few dozen times a second, and telling it costs
+    // atomic writes and a clock read, which a million items would each pay.
+    constexpr qint64 batch = 64;
+    if (++m_itemsScannedUntold == batch)
+        reportItemsScanned();
+}
+
+void RQDuplicateFinderWalk::reportItemsScanned()
+{
+    if (m_itemsScannedUntold > 0)
+        m_finder.addFilesScanned(std::exchange(m_itemsScannedUntold, 0));
 }
 
 bool RQDuplicateFinderWalk::walkRoot(const QString &root)
@@ -157,7 +175,7 @@ void RQDuplicateFinderWalk::handleEntry(const DirectoryEntry &entry, DirectoryWa
     item->setIdentity(identityOf(entry));
     ++m_scan.itemCount;
     parent.addChild(item);
-    m_finder.addFilesScanned(1);
+    countItemScanned();
 
     if (folder) {
         openFolder(folder, folderPath);
@@ -295,7 +313,7 @@ void RQDuplicateFinderWalk::addLibraryMedia(RQDirectory &library, const std::vec
             continue;
         }
         m_scan.digests.addFile(*medium);
-        m_finder.addFilesScanned(1);
+        countItemScanned();
     }
     m_scan.itemCount += static_cast<qsizetype>(library.children().size());
     m_scan.allFilesCount += static_cast<qsizetype>(media.size());

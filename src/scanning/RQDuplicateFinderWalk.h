@@ -56,6 +56,9 @@ private:
                                             DirectoryWalker *walker);
     void addLibraryMedia(RQDirectory &library, const std::vector<std::shared_ptr<RQFile>> &media,
                          DirectoryWalker *walker);
+    // The finder's count of items scanned, told in batches and once at the end of each root.
+    void countItemScanned();
+    void reportItemsScanned();
 
     RQDuplicateFinder &m_finder;
     RQDuplicateFinderScan &m_scan;
@@ -73,4 +76,5 @@ private:
     QString m_resolvedRootPath;
     // Device and inode of every folder walked so far, the roots' included.
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_metFolders;
+    qint64 m_itemsScannedUntold = 0;
 };

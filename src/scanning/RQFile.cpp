@@ -42,7 +42,9 @@ void RQFile::initWithPath(const QString &path)
 void RQFile::initWithName(const QString &name, RQDirectory &folder)
 {
     m_name = RQItemName(name);
-    setFlag(HoldsPath, false);
+    // No other thread has the item yet, so a plain store will do: an atomic exchange would wait
+    // for every write the making of the item left pending.
+    m_flags.store(m_flags.load(std::memory_order_relaxed) & ~HoldsPath, std::memory_order_relaxed);
     m_parent = &folder;
     setContentTypeFrom(name);
     if (name.isEmpty())
