@@ -113,11 +113,11 @@ void RQDuplicateFinderGrouping::groupByDigest()
     // About a thousand times, not once per item.
     const qsizetype stride = std::max<qsizetype>(1, m_scan.itemCount / 1000);
     qsizetype handled = 0;
-    // Files first, then folders, each in walk order: the groups' order follows.
-    for (const bool folders : {false, true}) {
-        m_scan.forEachItem([&](const std::shared_ptr<RQFile> &item) {
-            if (item->isDirectory() != folders || m_finder.isCancelled())
-                return;
+    if (m_sharedPrefixes.empty()) {
+        // No two items share the beginning of a digest: each is alone, and none need be met.
+        handled = m_scan.itemCount;
+    } else {
+        forEachFileThenFolder([&](const std::shared_ptr<RQFile> &item) {
             if (++handled % stride == 0)
                 reportProgress(handled);
             addToGroup(item);
@@ -127,6 +127,25 @@ void RQDuplicateFinderGrouping::groupByDigest()
         reportProgress(handled);
     m_fileGroupIndex = {};
     m_folderGroupIndex = {};
+}
+
+void RQDuplicateFinderGrouping::forEachFileThenFolder(const std::function<void(const std::shared_ptr<RQFile> &)> &visit) const
+{
+    // One pass over the tree, which is far larger than the caches; the few folders wait for it.
+    std::vector<std::shared_ptr<RQFile>> folders;
+    m_scan.forEachItem([&](const std::shared_ptr<RQFile> &item) {
+        if (m_finder.isCancelled())
+            return;
+        if (item->isDirectory())
+            folders.push_back(item);
+        else
+            visit(item);
+    });
+    for (const std::shared_ptr<RQFile> &folder : folders) {
+        if (m_finder.isCancelled())
+            return;
+        visit(folder);
+    }
 }
 
 std::vector<std::uint64_t> RQDuplicateFinderGrouping::sharedDigestPrefixes() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,9 @@ private:
     // digests that share only those bytes), sorted. A scan holds millions of items, most of them
     // with a digest of their own: an item whose digest begins otherwise is alone, and gets no group.
     std::vector<std::uint64_t> sharedDigestPrefixes() const;
+    // Files first, then folders, each in walk order (the groups' order follows), until the scan
+    // is cancelled.
+    void forEachFileThenFolder(const std::function<void(const std::shared_ptr<RQFile> &)> &visit) const;
     // Adds the item to the group of its digest, if it has one, may count and may not be alone.
     void addToGroup(const std::shared_ptr<RQFile> &item);
     void dropUnequalGroups();
