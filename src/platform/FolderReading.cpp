@@ -159,10 +159,11 @@ void FolderReading::read()
     m_parent.reset();
     if (descriptor >= 0) {
         // Held on by the subfolders until they are opened; closed here if there are none.
-        const auto folder = std::shared_ptr<FileDescriptor>(new FileDescriptor(descriptor), [](FileDescriptor *held) {
-            delete held;
-            WalkDescriptorReserve::giveBack();
-        });
+        const auto folderDescriptor =
+            std::shared_ptr<FileDescriptor>(new FileDescriptor(descriptor), [](FileDescriptor *held) {
+                delete held;
+                WalkDescriptorReserve::giveBack();
+            });
         // Kept by the thread from folder to folder: grown once, not once a folder. Emptied
         // before as well as after, should a read have been cut short by a failed allocation.
         thread_local std::string names;
@@ -170,7 +171,7 @@ void FolderReading::read()
         names.clear();
         order.clear();
         if (listNames(descriptor, names, order)) {
-            describeNames(folder, names, order);
+            describeNames(folderDescriptor, names, order);
         } else {
             m_failure = DirectoryEntry::PassedOver::UnreadableEntry;
             m_failureError = errno;
@@ -258,7 +259,7 @@ bool FolderReading::listNames(int descriptor, std::string &names, std::vector<st
     return true;
 }
 
-void FolderReading::describeNames(const std::shared_ptr<FileDescriptor> &folder, const std::string &names,
+void FolderReading::describeNames(const std::shared_ptr<FileDescriptor> &folderDescriptor, const std::string &names,
                                   const std::vector<std::uint32_t> &order)
 {
     m_entries.reserve(order.size());
@@ -268,10 +269,10 @@ void FolderReading::describeNames(const std::shared_ptr<FileDescriptor> &folder,
     // per folder would cost as much as its path is long, at every level of a deep branch.
     const std::size_t folderPathLength = m_path.size();
     for (const std::uint32_t offset : order)
-        addEntry(folder, names.data() + offset, folderPathLength);
+        addEntry(folderDescriptor, names.data() + offset, folderPathLength);
 }
 
-void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folder, const char *name,
+void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folderDescriptor, const char *name,
                              std::size_t folderPathLength)
 {
     const std::size_t nameLength = std::strlen(name);
@@ -289,7 +290,7 @@ void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folder, cons
     DirectoryEntry &entry = m_entries.emplace_back();
     m_nameStarts.push_back(static_cast<std::uint32_t>(m_names.size()));
     m_names.append(name, nameLength + 1);
-    if (!describeEntry(folder->get(), name, AT_SYMLINK_NOFOLLOW, fullPath, m_depth, entry)) {
+    if (!describeEntry(folderDescriptor->get(), name, AT_SYMLINK_NOFOLLOW, fullPath, m_depth, entry)) {
         entry = DirectoryEntry::note(DirectoryEntry::PassedOver::UnreadableEntry, m_depth, errno);
         return;
     }
@@ -298,7 +299,7 @@ void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folder, cons
     std::vector<std::uint32_t> position = m_position;
     if (position.size() < maximumPositionLength)
         position.push_back(static_cast<std::uint32_t>(m_subfolders.size()));
-    m_subfolders.push_back(std::make_shared<FolderReading>(folder, subfolderPath(fullPath), m_depth + 1,
+    m_subfolders.push_back(std::make_shared<FolderReading>(folderDescriptor, subfolderPath(fullPath), m_depth + 1,
                                                            std::move(position)));
 }
 

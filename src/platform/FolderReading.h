@@ -69,9 +69,10 @@ private:
     int open();
     int openTaken();
     bool listNames(int descriptor, std::string &names, std::vector<std::uint32_t> &order) const;
-    void describeNames(const std::shared_ptr<FileDescriptor> &folder, const std::string &names,
+    void describeNames(const std::shared_ptr<FileDescriptor> &folderDescriptor, const std::string &names,
                        const std::vector<std::uint32_t> &order);
-    void addEntry(const std::shared_ptr<FileDescriptor> &folder, const char *name, std::size_t folderPathLength);
+    void addEntry(const std::shared_ptr<FileDescriptor> &folderDescriptor, const char *name,
+                  std::size_t folderPathLength);
     void addNamelessNote(DirectoryEntry::PassedOver reason);
 
     std::shared_ptr<FileDescriptor> m_parent;

@@ -129,7 +129,8 @@ void RQDuplicateFinderGrouping::groupByDigest()
     m_folderGroupIndex = {};
 }
 
-void RQDuplicateFinderGrouping::forEachFileThenFolder(const std::function<void(const std::shared_ptr<RQFile> &)> &visit) const
+void RQDuplicateFinderGrouping::forEachFileThenFolder(
+    const std::function<void(const std::shared_ptr<RQFile> &)> &visit) const
 {
     // One pass over the tree, which is far larger than the caches; the few folders wait for it.
     std::vector<std::shared_ptr<RQFile>> folders;
