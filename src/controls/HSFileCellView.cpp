@@ -131,7 +131,7 @@ void HSFileCellView::paintTexts(QPainter &painter, const QStyleOptionViewItem &o
     const QRect nameArea = nameRect(option.rect);
     painter.drawText(nameArea, Qt::AlignLeft | Qt::AlignVCenter,
                      elidedPath(index.data(FileRowRoles::FileNameRole).toString(), painter.fontMetrics(),
-                                nameArea.width()));
+                                nameArea.width(), index.data(FileRowRoles::SharedFolderRole).toString()));
 
     painter.setFont(vx_resultRowFont(10, false));
     painter.setPen(other);
@@ -151,14 +151,23 @@ void HSFileCellView::paintTexts(QPainter &painter, const QStyleOptionViewItem &o
                      formatter.stringFromBytes(index.data(FileRowRoles::FileSizeRole).toDouble()));
 }
 
-QString HSFileCellView::elidedPath(const QString &path, const QFontMetrics &metrics, int width)
+QString HSFileCellView::elidedPath(const QString &path, const QFontMetrics &metrics, int width,
+                                   const QString &sharedFolder)
 {
     if (metrics.horizontalAdvance(path) <= width)
         return path;
+    const QChar ellipsis(0x2026);
+    if (!sharedFolder.isEmpty() && path.startsWith(sharedFolder) && path.size() > sharedFolder.size()) {
+        const QString own = path.mid(sharedFolder.size());
+        const int left = width - metrics.horizontalAdvance(own);
+        if (left >= metrics.horizontalAdvance(ellipsis))
+            return metrics.elidedText(sharedFolder, Qt::ElideLeft, left) + own;
+        return ellipsis + elidedPath(own, metrics, width - metrics.horizontalAdvance(ellipsis));
+    }
     const qsizetype slash = path.lastIndexOf(u'/', path.size() - 2);
     const QString name = slash < 0 ? path : path.mid(slash);
     const int folderWidth = width - metrics.horizontalAdvance(name);
-    if (slash <= 0 || folderWidth < metrics.horizontalAdvance(QChar(0x2026)))
+    if (slash <= 0 || folderWidth < metrics.horizontalAdvance(ellipsis))
         return metrics.elidedText(path.mid(slash < 0 ? 0 : slash + 1), Qt::ElideMiddle, width);
     return metrics.elidedText(path.left(slash), Qt::ElideMiddle, folderWidth) + name;
 }

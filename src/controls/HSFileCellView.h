@@ -39,8 +39,11 @@ public:
     QRect revealButtonRect(const QRect &row) const;
 
     // The path in the width, its folder part elided in the middle and its last component kept
-    // whole; only a last component wider than the width itself is elided.
-    static QString elidedPath(const QString &path, const QFontMetrics &metrics, int width);
+    // whole; only a last component wider than the width itself is elided. Given the leading
+    // folders the path shares with others (ending in "/"), those go first, from their start,
+    // so that the folders that tell the path apart stay in sight with its name.
+    static QString elidedPath(const QString &path, const QFontMetrics &metrics, int width,
+                              const QString &sharedFolder = {});
     // The text broken at word ends into at most maxLines lines of the width; the last one is
     // elided at its end when text is left over.
     static QStringList wrappedLines(const QString &text, const QFontMetrics &metrics, int width, int maxLines);

@@ -35,5 +35,8 @@ struct FileRowRoles
         IsSelectedRole,
         HasIssueRole, // bool: the file cannot be removed
         CoveringFolderRole, // QString: a ticked folder the file lies in, which takes it along; empty when none
+        // QString: the leading folders of FileNameRole's path that the row shares with the row most
+        // like it, ending in "/"; a path too long for its row loses these first. Empty when none.
+        SharedFolderRole,
     };
 };

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -134,11 +135,20 @@ int openTrashFor(const QString &folderPath, dev_t device, bool &onSharedVolume, 
     return openVolumeTrash(volume.rootPath(), device, trashPath);
 }
 
-// The error of a trash that cannot take the item, naming the item. On a read-only volume the
-// item could not be removed in any way, which the file-system error says.
-RQError trashError(int errnoValue, const QString &path)
+// Whether the item's own folder lies on a mount that takes no writes.
+bool isOnReadOnlyMount(int itemFolderFd)
 {
-    if (errnoValue == EROFS)
+    struct statvfs volume {};
+    return ::fstatvfs(itemFolderFd, &volume) == 0 && (volume.f_flag & ST_RDONLY);
+}
+
+// The error of a trash that cannot take the item, naming the item. When the item's own mount is
+// read-only it could not be removed in any way, which the file-system error says; a trash that
+// is read-only where the item is not (a home mounted read-only over the same file system) is
+// the trash's failure.
+RQError trashError(int errnoValue, const QString &path, int itemFolderFd)
+{
+    if (errnoValue == EROFS && isOnReadOnlyMount(itemFolderFd))
         return RQError::fileSystemError(errnoValue, path);
     return RQError(QString::fromLatin1(Trash::errorDomain), Trash::NotWritable,
                    u"\u201c%1\u201d couldn\u2019t be moved to the Trash."_s.arg(QFileInfo(path).fileName()),
@@ -260,7 +270,7 @@ std::optional<RQError> Trash::moveIntoTrashOf(int itemFolderFd, dev_t device, co
     const bool keptOpen = m_opened.contains(device);
     trash = openedTrash(QFileInfo(path).path(), device);
     if (!trash)
-        return trashError(errno, path);
+        return trashError(errno, path, itemFolderFd);
     std::optional<RQError> error = moveIntoTrash(itemFolderFd, path, *trash, trashedName);
     if (!error || !keptOpen)
         return error;
@@ -296,7 +306,9 @@ std::optional<RQError> Trash::moveIntoTrash(int itemFolderFd, const QString &pat
     if (!error)
         return std::nullopt;
     // A name taken in files is the trash's; any other failure of the move is the item's.
-    return moveError && moveError != EEXIST ? RQError::fileSystemError(moveError, path) : trashError(error, path);
+    if (moveError && moveError != EEXIST)
+        return RQError::fileSystemError(moveError, path);
+    return trashError(error, path, itemFolderFd);
 }
 
 // The local time of the info files' deletion date, told once a second: telling it reads the

@@ -24,7 +24,8 @@ class Trash final
 public:
     // Failures of the trash rather than of the item: its trash folder could not be made, opened
     // or written (the info file included), so the item was not moved. The errno lies underneath.
-    // A read-only volume is the item's own failure, as it would be for a deletion.
+    // An item on a read-only mount is the item's own failure, as it would be for a deletion; a
+    // trash on a read-only mount where the item's is writable is the trash's.
     static constexpr auto errorDomain = "Trash";
     enum Code : qint64 {
         NotWritable = 1,

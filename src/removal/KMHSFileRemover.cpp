@@ -291,7 +291,7 @@ void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
         // The item was just read in its folder, and the folder's device when it was opened.
         if (const auto error = m_trash->moveEntryToTrash(item.folder(), item.folderObject().first, item.path(),
                                                          nullptr, checkInTrash)) {
-            recordError(*file, RemovalError::fromTrashError(*error));
+            recordError(*file, RemovalError::fromTrashError(*error, item.path()));
             continue;
         }
         m_bytesTaken.insert(errorKeyForFile(*file), bytes);

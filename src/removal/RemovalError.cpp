@@ -2,9 +2,22 @@
 
 #include "platform/Trash.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The Trash's refusal, naming the item when its name is known.
+QString trashNotWritableText(const QString &itemName)
+{
+    const QString item = itemName.isEmpty() ? u"this file"_s : u"\u201c%1\u201d"_s.arg(itemName);
+    return u"The Trash could not be written, so %1 was not moved to it."_s.arg(item);
+}
+
+} // namespace
 
 RQError RemovalError::error(Code code, std::shared_ptr<const RQError> underlyingError)
 {
@@ -23,16 +36,18 @@ RQError RemovalError::error(Code code, std::shared_ptr<const RQError> underlying
         description = u"The copy that stays changed after the scan, so this file was not removed."_s;
         break;
     case TrashNotWritable:
-        description = u"The Trash could not be written, so this file was not moved to it."_s;
+        description = trashNotWritableText({});
         break;
     }
     return RQError(QString::fromLatin1(errorDomain), code, description, std::move(underlyingError));
 }
 
-RQError RemovalError::fromTrashError(const RQError &error)
+RQError RemovalError::fromTrashError(const RQError &error, const QString &itemPath)
 {
     if (error.domain() != QLatin1StringView(Trash::errorDomain) || error.code() != Trash::NotWritable)
         return error;
     const RQError *reason = error.underlyingError();
-    return RemovalError::error(TrashNotWritable, reason ? std::make_shared<const RQError>(*reason) : nullptr);
+    return RQError(QString::fromLatin1(errorDomain), TrashNotWritable,
+                   trashNotWritableText(QFileInfo(itemPath).fileName()),
+                   reason ? std::make_shared<const RQError>(*reason) : nullptr);
 }

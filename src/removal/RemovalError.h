@@ -29,7 +29,8 @@ public:
     RemovalError() = delete;
 
     static RQError error(Code code, std::shared_ptr<const RQError> underlyingError = nullptr);
-    // A Trash error: a trash that could not take the item becomes TrashNotWritable, with the
-    // trash's reason underneath; a failure of the item stays as it is.
-    static RQError fromTrashError(const RQError &error);
+    // A Trash error for the item at the path: a trash that could not take the item becomes
+    // TrashNotWritable, naming the item, with the trash's reason underneath; a failure of the
+    // item stays as it is.
+    static RQError fromTrashError(const RQError &error, const QString &itemPath);
 };

@@ -1,6 +1,8 @@
 #include "windows/DuplicateDetailsModel.h"
 
+#include "foundation/RQMemoryFormatter.h"
 #include "platform/NotificationCenter.h"
+#include "platform/gui/PreviewKeyFilter.h"
 #include "scanning/RQDirectory.h"
 #include "scanning/RQDuplicateFiles.h"
 #include "scanning/RQFile.h"
@@ -110,6 +112,10 @@ QVariant DuplicateDetailsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return index.column() == FileColumn ? QVariant(file.fileName()) : QVariant();
     case Qt::AccessibleTextRole:
+        return accessibleText(file);
+    case Qt::AccessibleDescriptionRole:
+    case Qt::ToolTipRole:
+        return description(file);
     case FileNameRole:
         return file.fileName();
     case FileRole:
@@ -130,8 +136,6 @@ QVariant DuplicateDetailsModel::data(const QModelIndex &index, int role) const
         return false;
     case CoveringFolderRole:
         return coveringFolderPath(file);
-    case Qt::ToolTipRole:
-        return coveringFolderTip(file);
     default:
         return {};
     }
@@ -237,16 +241,36 @@ void DuplicateDetailsModel::setFileSelectedWithoutNotice(int row, bool selected)
 void DuplicateDetailsModel::selectionDidChange()
 {
     if (!m_entries.empty()) {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
-                         {Qt::CheckStateRole, IsSelectedRole, CoveringFolderRole, Qt::ToolTipRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), tickRoles());
     }
     m_groups->selectionDidChange();
 }
 
-QString DuplicateDetailsModel::coveringFolderTip(const RQFile &file)
+// The roles whose answers follow a file's tick.
+QList<int> DuplicateDetailsModel::tickRoles()
+{
+    return {Qt::CheckStateRole, IsSelectedRole,         CoveringFolderRole,
+            Qt::ToolTipRole,    Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole};
+}
+
+// Both cells of a row read the same, so that whichever has the focus says which copy it is.
+QString DuplicateDetailsModel::accessibleText(const RQFile &file)
+{
+    static const RQMemoryFormatter formatter;
+    const QString tick = !coveringFolderPath(file).isEmpty() ? tr("removed with its ticked folder")
+                         : file.isSelected()                 ? tr("ticked")
+                                                             : tr("not ticked");
+    return tr("%1 in %2, %3, %4")
+        .arg(file.fileName(), folderOf(file.path()), formatter.stringFromBytes(file.fileSize()), tick);
+}
+
+// The keys of the row, after the folder that takes the file along, if any.
+QString DuplicateDetailsModel::description(const RQFile &file)
 {
     const QString folder = coveringFolderPath(file);
-    return folder.isEmpty() ? QString() : tr("Removed with its ticked folder %1").arg(folder);
+    const QString first = folder.isEmpty() ? PreviewKeyFilter::tickKeyHint()
+                                           : tr("Removed with its ticked folder %1.").arg(folder);
+    return first + u' ' + PreviewKeyFilter::revealKeyHint();
 }
 
 void DuplicateDetailsModel::changeSelection(int row, bool selected)
@@ -256,8 +280,7 @@ void DuplicateDetailsModel::changeSelection(int row, bool selected)
     // A folder's tick covers the rows of the files inside it as well.
     const int first = entry.file->isDirectory() ? 0 : row;
     const int last = entry.file->isDirectory() ? rowCount() - 1 : row;
-    emit dataChanged(index(first, 0), index(last, ColumnCount - 1),
-                     {Qt::CheckStateRole, IsSelectedRole, CoveringFolderRole, Qt::ToolTipRole});
+    emit dataChanged(index(first, 0), index(last, ColumnCount - 1), tickRoles());
     m_groups->selectionDidChange(entry.groupRow, entry.groupRow);
 }
 

@@ -73,8 +73,12 @@ public:
 
 private:
     void changeSelection(int row, bool selected);
-    // The tip of a file inside a ticked folder, which goes with the folder; empty otherwise.
-    static QString coveringFolderTip(const RQFile &file);
+    static QList<int> tickRoles();
+    // What assistive technologies read for a row: its name, its folder, its size and its tick.
+    static QString accessibleText(const RQFile &file);
+    // The row's tip and description: the folder that takes the file along, or the tick key, and
+    // the reveal key.
+    static QString description(const RQFile &file);
 
     DuplicateGroupsModel *m_groups;
     std::vector<Entry> m_entries;

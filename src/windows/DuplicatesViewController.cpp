@@ -100,6 +100,7 @@ DuplicatesViewController::DuplicatesViewController(Groups groups, QStringList ro
     });
     connect(m_keyFilter, &PreviewKeyFilter::previewRequested, this, &DuplicatesViewController::quickLook);
     connect(m_keyFilter, &PreviewKeyFilter::tickRequested, this, &DuplicatesViewController::tickCurrentCopy);
+    connect(m_keyFilter, &PreviewKeyFilter::revealRequested, this, &DuplicatesViewController::revealCurrentCopy);
     m_keyFilter->install();
 }
 
@@ -559,11 +560,24 @@ void DuplicatesViewController::confirmMenuRule(std::function<void()> pass)
     });
 }
 
-void DuplicatesViewController::tickCurrentCopy()
+int DuplicatesViewController::currentCopyRow() const
 {
     const int row = m_form ? m_form->detailsTableView->currentIndex().row() : -1;
-    if (row >= 0 && row < m_details->rowCount())
+    return row < m_details->rowCount() ? row : -1;
+}
+
+void DuplicatesViewController::tickCurrentCopy()
+{
+    const int row = currentCopyRow();
+    // As with a click, a file that goes with its ticked folder keeps the folder's tick.
+    if (row >= 0 && m_details->index(row, 0).data(DuplicateDetailsModel::CoveringFolderRole).toString().isEmpty())
         m_details->setFileSelected(row, !m_details->fileAt(row)->isSelected());
+}
+
+void DuplicatesViewController::revealCurrentCopy()
+{
+    if (const int row = currentCopyRow(); row >= 0)
+        showInFinder(m_details->fileAt(row));
 }
 
 void DuplicatesViewController::afterPass()

@@ -97,6 +97,8 @@ public:
     void autoselectWithRootPath(const QString &rootPath);
     // Ticks or unticks the current row of the copies table, as a click on its box does.
     void tickCurrentCopy();
+    // Shows the current row's copy in the file manager, as its reveal button does.
+    void revealCurrentCopy();
 
     // The total is taken once, 0.2 s after the last of a burst of changes.
     void updateBottomToolbar();
@@ -143,6 +145,8 @@ private:
     void selectionDidChange(const RQFile *file);
     void warnUserAboutSelectionIfNeeded(const RQFile *file);
     void showInFinder(const std::shared_ptr<RQFile> &file);
+    // The current row of the copies table, or -1.
+    int currentCopyRow() const;
     Groups visibleGroupList() const;
     Groups groupsAt(const QList<int> &groupRows) const;
     void afterPass();

@@ -5,9 +5,11 @@
 #include "controls/ResultsNotifications.h"
 #include "controls/WindowContentSize.h"
 #include "foundation/ApplicationConstants.h"
+#include "foundation/RQMemoryFormatter.h"
 #include "photolibraries/RQPhotosLibrary.h"
 #include "platform/ApplicationRegistry.h"
 #include "removal/KMHSPhotosFileRemover.h"
+#include "removal/RemovalList.h"
 #include "platform/ScriptingApplication.h"
 #include "platform/ScriptingBridge.h"
 #include "platform/gui/AlertSheet.h"
@@ -71,6 +73,7 @@ FinalizeWindowController::FinalizeWindowController(const RemovalHandOff &handOff
     m_keyFilter = new PreviewKeyFilter(this);
     connect(m_keyFilter, &PreviewKeyFilter::previewRequested, this, &FinalizeWindowController::quickLook);
     connect(m_keyFilter, &PreviewKeyFilter::tickRequested, this, &FinalizeWindowController::tickCurrentRow);
+    connect(m_keyFilter, &PreviewKeyFilter::revealRequested, this, &FinalizeWindowController::showInFinder);
     qApp->installEventFilter(this);
 }
 
@@ -106,8 +109,9 @@ void FinalizeWindowController::windowDidLoad()
     connect(m_ui->openPhotosButton, &QPushButton::clicked, this, &FinalizeWindowController::openPhotos);
     connect(m_ui->supportButton, &QPushButton::clicked, this, &FinalizeWindowController::contactSupport);
     m_keyFilter->addWindow(sheet());
-    setState(State::List, m_ui->tableContainerView, m_touchBarView.get());
+    // The list's texts first: the sheet takes the size they need.
     selectionDidChange();
+    setState(State::List, m_ui->tableContainerView, m_touchBarView.get());
 }
 
 void FinalizeWindowController::makeTouchBarViews()
@@ -206,7 +210,8 @@ void FinalizeWindowController::logState() const
     case State::List:
         fields = {{u"title"_s, m_ui->tableTitleLabel->text()},
                   {u"rows"_s, QString::number(m_model->rowCount())},
-                  {u"clean"_s, m_ui->cleanButton->isEnabled() ? u"enabled"_s : u"disabled"_s}};
+                  {u"clean"_s, m_ui->cleanButton->isEnabled() ? u"enabled"_s : u"disabled"_s},
+                  {u"summary"_s, m_ui->removalSummaryLabel->text()}};
         for (int row = 0; row < m_model->rowCount(); ++row)
             fields.append({u"path%1"_s.arg(row + 1), RemovalListModel::displayPath(*m_model->fileAt(row))});
         logScreen(2, u"sheet", fields);
@@ -281,6 +286,34 @@ void FinalizeWindowController::selectionDidChange()
     const bool enabled = m_model->hasSelectedFile();
     m_ui->cleanButton->setEnabled(enabled);
     m_touchBarCleanButton->setEnabled(enabled);
+    updateRemovalSummary();
+}
+
+// Before Clean the sheet says how many items go, how much space they free and where they go; a
+// deletion for good, which cannot be undone, in bold.
+void FinalizeWindowController::updateRemovalSummary()
+{
+    const RemovalList removal(m_model->selectedFiles());
+    double bytes = 0;
+    for (const auto &item : removal.items())
+        bytes += item->fileSize();
+    QLabel *summary = m_ui->removalSummaryLabel;
+    summary->setText(removalSummaryText(qsizetype(removal.items().size()), bytes, m_handOff));
+    QFont font = summary->font();
+    font.setBold(!m_handOff.useTrash);
+    summary->setFont(font);
+}
+
+QString FinalizeWindowController::removalSummaryText(qsizetype count, double bytes, const RemovalHandOff &handOff)
+{
+    if (count == 0)
+        return u"Nothing is ticked."_s;
+    const QString items = count == 1 ? u"1 item"_s : u"%1 items"_s.arg(count);
+    const QString amount = u"%1 (%2)"_s.arg(items, RQMemoryFormatter().stringFromBytes(bytes));
+    const QString links = handOff.useHardLinks ? u", each replaced by a link to the copy that stays"_s : QString();
+    if (handOff.useTrash)
+        return u"%1 will be moved to the Trash%2."_s.arg(amount, links);
+    return u"%1 will be deleted for good%2. This cannot be undone."_s.arg(amount, links);
 }
 
 void FinalizeWindowController::didClickFinishedButton()
@@ -406,6 +439,7 @@ void FinalizeWindowController::didFinishWithErrors(const KMHSErrorDictionary &er
         m_ui->cleanButton->setAccessibleName(u"Close"_s);
         m_ui->cleanButton->setEnabled(true);
         m_ui->backButton->hide();
+        m_ui->removalSummaryLabel->hide();
         m_ui->tableTitleLabel->setText(u"The following files could not be removed"_s);
         m_ui->tableSubtitleLabel->setText(u"Some files were unable to be removed because of permission issues or "
                                           u"other applications preventing deletion."_s);

@@ -103,6 +103,9 @@ private:
     void logState() const;
     void escapePressed();
     void selectionDidChange();
+    void updateRemovalSummary();
+    // Where count ticked items of that many bytes go, as the sheet says it before Clean.
+    static QString removalSummaryText(qsizetype count, double bytes, const RemovalHandOff &handOff);
     void addNotificationObservers();
     void removeNotificationObservers();
     void showPhotosInfoIfNeeded();

@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/gui/AlertSheet.h"
+#include "platform/gui/DecorativePictureAccessible.h"
 #include "platform/gui/FileIconProvider.h"
 #include "platform/gui/ImageLoader.h"
 #include "platform/gui/RunningApplications.h"
@@ -148,6 +149,8 @@ void MainWindowController::windowDidLoad()
     outlets.finishedToolbar->hide();
     outlets.contentView->setDelegate(this);
     outlets.contentView->setFocusPolicy(Qt::StrongFocus);
+    // The small plus beside the chosen folders' name only repeats what the big picture says.
+    DecorativePictureAccessible::markDecorative(*outlets.addImageView);
     makeTouchBarViews();
     placeStatusPanel();
     connectActions();
@@ -387,10 +390,12 @@ void MainWindowController::showChosenFolders(const QStringList &paths)
         const QIcon icon = FileIconProvider::iconForFile(path);
         outlets.dropImageView->setPixmap(icon.isNull() ? namedPixmap(u"icon-generic-folder"_s, imageSize)
                                                        : icon.pixmap(imageSize, imageRatio));
+        outlets.dropImageView->setAccessibleName(u"Chosen folder"_s);
     } else {
         outlets.selectLabel->setText(u"%1 folders selected"_s.arg(paths.size()));
         // The selected variant: here every system answers as a current one does.
         outlets.dropImageView->setPixmap(namedPixmap(u"icon-generic-folder-multiple-tamsel"_s, imageSize));
+        outlets.dropImageView->setAccessibleName(u"Chosen folders"_s);
     }
 }
 
@@ -398,6 +403,7 @@ void MainWindowController::resetOpenButton()
 {
     Ui::MainWindowController &outlets = *m_form;
     outlets.dropImageView->setPixmap(namedPixmap(u"icon-add"_s, outlets.dropImageView->maximumSize()));
+    outlets.dropImageView->setAccessibleName(u"Add a folder"_s);
     outlets.selectLabel->setText(u"Select a folder"_s);
     outlets.addImageView->hide();
     outlets.addImageView->setPixmap(namedPixmap(u"icon-add"_s, outlets.addImageView->maximumSize()));

@@ -16,6 +16,7 @@
 #include <QActionGroup>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -83,6 +84,9 @@ void PreferencesWindowController::windowDidLoad()
 
     updateUI();
     connectControls();
+    // Esc closes the window, on either pane, as it closes a dialog; an open list takes it first.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window());
+    connect(escape, &QShortcut::activated, window(), &QWidget::close);
     // The window keeps the size of the pane it shows; only a pane change resizes it.
     rq_removeResizing(*window());
     setCurrentView(m_ui->generalView, false);

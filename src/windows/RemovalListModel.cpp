@@ -1,7 +1,9 @@
 #include "windows/RemovalListModel.h"
 
 #include "controls/ResultsNotifications.h"
+#include "foundation/RQMemoryFormatter.h"
 #include "platform/NotificationCenter.h"
+#include "platform/gui/PreviewKeyFilter.h"
 #include "platform/gui/FileIconProvider.h"
 #include "removal/KMHSFileRemover.h"
 #include "scanning/RQFile.h"
@@ -12,12 +14,57 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The leading folders, ending in "/", that two paths share.
+qsizetype sharedFolderLength(const QString &one, const QString &other)
+{
+    qsizetype same = 0;
+    const qsizetype shorter = std::min(one.size(), other.size());
+    while (same < shorter && one[same] == other[same])
+        ++same;
+    return one.lastIndexOf(u'/', same - 1) + 1;
+}
+
+} // namespace
 
 RemovalListModel::RemovalListModel(FileList files, QObject *parent)
     : QAbstractListModel(parent), m_files(std::move(files))
 {
+    findSharedFolders();
+}
+
+QStringList RemovalListModel::sharedFolders(const QStringList &paths)
+{
+    // In sorted order the path most like each one is a neighbour.
+    std::vector<qsizetype> order(std::size_t(paths.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&paths](qsizetype left, qsizetype right) { return paths[left] < paths[right]; });
+    QStringList shared(paths.size());
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const QString &path = paths[order[place]];
+        qsizetype length = 0;
+        if (place > 0)
+            length = sharedFolderLength(path, paths[order[place - 1]]);
+        if (place + 1 < order.size())
+            length = std::max(length, sharedFolderLength(path, paths[order[place + 1]]));
+        shared[order[place]] = path.left(length);
+    }
+    return shared;
+}
+
+void RemovalListModel::findSharedFolders()
+{
+    QStringList paths;
+    paths.reserve(qsizetype(m_files.size()));
+    for (const auto &file : m_files)
+        paths.append(displayPath(*file));
+    m_sharedFolders = sharedFolders(paths);
 }
 
 int RemovalListModel::rowCount(const QModelIndex &parent) const
@@ -54,17 +101,21 @@ QVariant RemovalListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case FileNameRole:
         return displayPath(*file);
+    case SharedFolderRole:
+        return m_sharedFolders.value(index.row());
     case Qt::AccessibleTextRole:
-        return failed ? u"%1, %2"_s.arg(displayPath(*file), messageForFile(*file)) : displayPath(*file);
+        return accessibleText(*file);
+    case Qt::AccessibleDescriptionRole:
+        return description(*file);
     case Qt::DecorationRole:
         return failed ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)
                       : FileIconProvider::iconForFile(file->path());
     // The row's subtitle line: the file's creation date, as in the results, or once it failed
-    // the failure's message, which is also the tip (the line may be elided).
+    // the failure's message (the line may be elided; the tip holds it whole).
     case CreationDateTextRole:
         return failed ? messageForFile(*file) : DuplicateDetailsModel::creationDateText(file->creationDate());
     case Qt::ToolTipRole:
-        return messageForFile(*file);
+        return u"%1\n%2"_s.arg(displayPath(*file), description(*file));
     case FileRole:
         return QVariant::fromValue(file);
     case FileSizeRole:
@@ -96,9 +147,23 @@ bool RemovalListModel::setData(const QModelIndex &index, const QVariant &value, 
         return false;
     const auto &file = m_files[std::size_t(index.row())];
     file->setSelected(value.value<Qt::CheckState>() != Qt::Unchecked);
-    emit dataChanged(index, index, {Qt::CheckStateRole, IsSelectedRole});
+    emit dataChanged(index, index, {Qt::CheckStateRole, IsSelectedRole, Qt::AccessibleTextRole});
     NotificationCenter::defaultCenter().post(RQDidToggleSelectedNotification, file.get());
     return true;
+}
+
+QString RemovalListModel::accessibleText(const RQFile &file) const
+{
+    static const RQMemoryFormatter formatter;
+    return u"%1, %2, %3"_s.arg(displayPath(file), formatter.stringFromBytes(file.fileSize()),
+                               file.isSelected() ? tr("ticked") : tr("not ticked"));
+}
+
+// A failed row says why, and can still be shown in the file manager; the others can be ticked.
+QString RemovalListModel::description(const RQFile &file) const
+{
+    const QString first = hasFailed(file) ? messageForFile(file) : PreviewKeyFilter::tickKeyHint();
+    return u"%1 %2"_s.arg(first, PreviewKeyFilter::revealKeyHint());
 }
 
 bool RemovalListModel::hasSelectedFile() const
@@ -119,6 +184,7 @@ void RemovalListModel::showFailures(const KMHSErrorDictionary &errors)
     beginResetModel();
     m_errors = errors;
     std::erase_if(m_files, [this](const auto &file) { return !hasFailed(*file); });
+    findSharedFolders();
     // What could not go is no longer one to remove: its box is off, and disabled.
     for (const auto &file : m_files)
         file->setSelected(false);

@@ -14,7 +14,9 @@ class RQFile;
 // "/") as the name and its type's icon. A row whose file failed shows the caution icon, the
 // failure's message in the subtitle and a tick that cannot change. Ticking a row sets the
 // file's flag and posts "RQDidToggleSelected", so the results browser hears it too. Rows are
-// painted by the file row delegate from roles only: no widget per row. Main thread only.
+// painted by the file row delegate from roles only: no widget per row. Each row's tip and its
+// text for assistive technologies hold its whole path, its size, its tick and, once it failed,
+// its whole message. Main thread only.
 class RemovalListModel final : public QAbstractListModel, public FileRowRoles
 {
     Q_OBJECT
@@ -42,8 +44,16 @@ public:
 
     // The path shown for a file: a folder's without its trailing "/".
     static QString displayPath(const RQFile &file);
+    // For each path, the leading folders (ending in "/") it shares with the path most like it
+    // among the others; empty for a path alone.
+    static QStringList sharedFolders(const QStringList &paths);
 
 private:
+    void findSharedFolders();
+    QString accessibleText(const RQFile &file) const;
+    QString description(const RQFile &file) const;
+
     FileList m_files;
     KMHSErrorDictionary m_errors;
+    QStringList m_sharedFolders;
 };

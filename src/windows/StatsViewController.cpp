@@ -1,5 +1,7 @@
 #include "windows/StatsViewController.h"
 
+#include "platform/gui/DecorativePictureAccessible.h"
+
 #include "ui_StatsViewController.h"
 
 #include "controls/MWLinedBackgroundView.h"
@@ -57,6 +59,8 @@ void StatsViewController::viewDidLoad()
 void StatsViewController::setupLabels()
 {
     Ui::StatsViewController &outlets = form();
+    for (QLabel *divider : {outlets.divider1, outlets.divider2})
+        DecorativePictureAccessible::markDecorative(*divider);
     // Children of the panel: a panel destroyed mid-fade runs no completion.
     m_textColourFade = new QVariantAnimation(view());
     m_textColourFade->setDuration(textColourFadeMilliseconds);

@@ -290,6 +290,29 @@ TEST_F(KMHSFileRemoverTest, HomeTrashThatCannotBeMadeFailsOnlyItsOwnVolumesItems
     }
 }
 
+// A home trash on a read-only mount over the item's own, writable, file system (the same device
+// seen twice): the Trash could not take the item, which is the Trash's failure, not the item's.
+TEST_F(KMHSFileRemoverTest, AHomeTrashMountedReadOnlyOverTheItemsFileSystemIsTheTrashsFailure)
+{
+    m_folder.makeFolder(u"data/share/Trash"_s);
+    if (!bindMount(u"share"_s, u"read-only-share"_s, true))
+        GTEST_SKIP() << "this process may not mount a file system (needs root)";
+    qputenv("XDG_DATA_HOME", dataPath(u"read-only-share"_s).toLocal8Bit());
+    const auto item = file(u"copies/a.txt"_s, "a");
+
+    const Outcome outcome = remove({item}, true);
+
+    ASSERT_EQ(outcome.errors.keys(), QStringList{item->path()});
+    const RQError error = outcome.errors.value(item->path());
+    EXPECT_EQ(error.domain(), QLatin1StringView(RemovalError::errorDomain));
+    EXPECT_EQ(error.code(), RemovalError::TrashNotWritable);
+    EXPECT_EQ(error.localizedDescription(), u"The Trash could not be written, so \u201ca.txt\u201d was not moved to it."_s);
+    ASSERT_NE(error.underlyingError(), nullptr);
+    EXPECT_EQ(error.underlyingError()->code(), EROFS);
+    EXPECT_EQ(outcome.totalRemoved, 0);
+    EXPECT_TRUE(onDisk(item->path()));
+}
+
 TEST_F(KMHSFileRemoverTest, HundredAndTwentyItemsGoInThreeChunks)
 {
     KMHSFileRemover::FileList files;

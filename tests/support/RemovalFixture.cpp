@@ -222,15 +222,18 @@ bool RemovalFixture::mountTmpfs(const QString &relative, const char *options)
     return true;
 }
 
-bool RemovalFixture::bindMount(const QString &sourceRelative, const QString &targetRelative)
+bool RemovalFixture::bindMount(const QString &sourceRelative, const QString &targetRelative, bool readOnly)
 {
     const QString target = m_folder.makeFolder(u"data/"_s + targetRelative);
-    if (::mount(QFile::encodeName(dataPath(sourceRelative)).constData(), QFile::encodeName(target).constData(),
-                nullptr, MS_BIND, nullptr)
+    const QByteArray targetName = QFile::encodeName(target);
+    if (::mount(QFile::encodeName(dataPath(sourceRelative)).constData(), targetName.constData(), nullptr, MS_BIND,
+                nullptr)
         != 0)
         return false;
     m_mounts.prepend(target);
-    return true;
+    // A bind mount takes its own flags only when mounted again.
+    return !readOnly
+        || ::mount(nullptr, targetName.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 void RemovalFixture::remountReadOnly(const QString &relative)

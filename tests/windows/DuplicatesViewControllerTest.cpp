@@ -18,6 +18,8 @@
 #include "windows/StatThemeDefault.h"
 
 #include "ResultsFixture.h"
+#include "foundation/RQMemoryFormatter.h"
+#include "support/AccessibleTree.h"
 #include "support/EventLoop.h"
 #include "support/FakeFileManager.h"
 #include "support/PrivateBus.h"
@@ -947,8 +949,8 @@ TEST_F(DuplicatesViewControllerTest, AFileInsideATickedFolderIsShownAsGoingWithI
         return copies->index(copies->rowOfFile(copy.get()), DuplicateDetailsModel::FileColumn).data(Qt::ToolTipRole).toString();
     };
     EXPECT_TRUE(tipOf(photos[0]).contains(albums[0]->path())) << tipOf(photos[0]).toStdString();
-    EXPECT_TRUE(tipOf(photos[1]).isEmpty());
-    EXPECT_TRUE(tipOf(photos[2]).isEmpty());
+    EXPECT_FALSE(tipOf(photos[1]).contains(albums[1]->path()));
+    EXPECT_FALSE(tipOf(photos[2]).contains(u"folder"_s));
 
     // Drawn: the covered box looks like neither an unticked nor a ticked one.
     auto *delegate = static_cast<HSFileCellView *>(form().detailsTableView->itemDelegateForColumn(DuplicateDetailsModel::TickColumn));
@@ -964,10 +966,76 @@ TEST_F(DuplicatesViewControllerTest, AFileInsideATickedFolderIsShownAsGoingWithI
 
     // Unticking the folder gives the photo its own box back.
     clickTick(albums[0]);
-    EXPECT_TRUE(tipOf(photos[0]).isEmpty());
+    EXPECT_FALSE(tipOf(photos[0]).contains(albums[0]->path()));
     clickTick(photos[0]);
     EXPECT_EQ(ticks(*m_groups[1]), u"xx."_s);
     clickTick(photos[0]);
     clickTick(albums[0]);
     ScreenCapture::save(*m_browser->view(), u"results-browser-covered-file"_s);
+}
+
+// From the keyboard alone: a click puts the focus on a copy, then keys sent to the window tick
+// it (Space stays the preview) and show it in the file manager; its tip and its description say
+// which keys these are.
+TEST_F(DuplicatesViewControllerTest, KeysTickAndRevealTheFocusedCopyAsItsRowSays)
+{
+    PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    FakeFileManager fileManager(bus.connect(u"file-manager"_s));
+    ASSERT_TRUE(fileManager.isServing());
+    open({realGroup(u"abc.txt"_s, 3)});
+    m_browser->setFileRevealer(FileRevealer(bus.connect(u"browser"_s)));
+    VXTableView *copies = form().detailsTableView;
+    const QModelIndex second = m_browser->detailsModel()->index(1, DuplicateDetailsModel::FileColumn);
+    QTest::mouseClick(copies->viewport(), Qt::LeftButton, {}, copies->visualRect(second).center());
+    ASSERT_EQ(QApplication::focusWidget(), copies);
+    QWindow *window = m_browser->view()->windowHandle();
+
+    for (const QModelIndex &cell : {second, second.siblingAtColumn(DuplicateDetailsModel::TickColumn)}) {
+        for (const int role : {int(Qt::ToolTipRole), int(Qt::AccessibleDescriptionRole)}) {
+            const QString text = cell.data(role).toString();
+            EXPECT_TRUE(text.contains(u"Ctrl+Space ticks or unticks it."_s)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Ctrl+Return shows it in the file manager."_s)) << text.toStdString();
+        }
+    }
+    QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(ticks(*m_groups[0]), u".x."_s);
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return fileManager.calls.size() == 1; }));
+    EXPECT_EQ(fileManager.calls[0],
+              QStringList{QUrl::fromLocalFile(m_groups[0]->duplicates()[1]->path()).toString(QUrl::FullyEncoded)});
+    QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(ticks(*m_groups[0]), u"..."_s);
+    EXPECT_TRUE(noAlertShows());
+}
+
+// A screen reader on the results: each copy reads as its name, its folder, its size and its
+// tick, so that two copies of one name read apart; every button reads as it shows, and the
+// pictures are named or passed over.
+TEST_F(DuplicatesViewControllerTest, AScreenReaderTellsTheCopiesApart)
+{
+    open({realGroup(u"panorama.tif"_s, 2)});
+    clickTick(m_groups[0]->duplicates()[1]);
+    processEventsFor(10);
+    expectButtonsAndPicturesReadAsShown(*m_browser->view());
+
+    const QString size = RQMemoryFormatter().stringFromBytes(m_groups[0]->duplicates()[0]->fileSize());
+    QStringList copies;
+    for (const AccessibleNode &node : accessibleTree(*m_browser->view())) {
+        if (node.role == QAccessible::Cell && node.name.startsWith(u"panorama.tif in "_s)) {
+            copies.append(node.name);
+            EXPECT_TRUE(node.description.contains(u"Ctrl+Space"_s)) << node.description.toStdString();
+        }
+    }
+    QStringList expected;
+    for (const char *tick : {"not ticked", "ticked"}) {
+        const auto &copy = m_groups[0]->duplicates()[std::size_t(expected.size() / 2)];
+        const QString name = u"panorama.tif in %1, %2, %3"_s.arg(QFileInfo(copy->path()).path(), size,
+                                                                 QLatin1StringView(tick));
+        expected += {name, name};
+    }
+    copies.sort();
+    expected.sort();
+    EXPECT_EQ(copies, expected);
 }

@@ -2,7 +2,9 @@
 
 #include "controls/ResultRoles.h"
 #include "controls/ResultsNotifications.h"
+#include "controls/HSFileCellView.h"
 #include "controls/WindowContentSize.h"
+#include "foundation/RQMemoryFormatter.h"
 #include "platform/NotificationCenter.h"
 #include "photolibraries/RQPhotosLibrary.h"
 #include "removal/RemovalError.h"
@@ -15,10 +17,12 @@
 #include "support/FakeFileManager.h"
 #include "support/FakeScriptingBridge.h"
 #include "support/PrivateBus.h"
+#include "support/AccessibleTree.h"
 #include "support/RemovalFixture.h"
 #include "support/TabChain.h"
 #include "windows/DuplicateDetailsModel.h"
 #include "windows/RemovalListModel.h"
+#include "windows/RemovalRowDelegate.h"
 #include "windows/SheetDialog.h"
 
 #include <QAbstractItemModelTester>
@@ -529,10 +533,14 @@ TEST_F(FinalizeWindowControllerTest, RowsReadTheirPathTickAndFailure)
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list());
         return table ? table->child(row) : nullptr;
     };
+    const auto sizeOf = [&copies](int row) { return RQMemoryFormatter().stringFromBytes(copies[std::size_t(row)]->fileSize()); };
     for (int row : {0, 1}) {
         QAccessibleInterface *cell = rowNamed(row);
         ASSERT_NE(cell, nullptr) << row;
-        EXPECT_EQ(cell->text(QAccessible::Name), copies[std::size_t(row)]->path()) << row;
+        EXPECT_EQ(cell->text(QAccessible::Name), u"%1, %2, %3"_s.arg(copies[std::size_t(row)]->path(), sizeOf(row),
+                                                                    row == 0 ? u"ticked"_s : u"not ticked"_s))
+            << row;
+        EXPECT_TRUE(cell->text(QAccessible::Description).contains(u"Ctrl+Space ticks or unticks it."_s)) << row;
         EXPECT_TRUE(cell->state().checkable) << row;
         EXPECT_EQ(bool(cell->state().checked), row == 0) << row;
         // Under the path, the creation date as the results show it ("---" without one).
@@ -552,8 +560,9 @@ TEST_F(FinalizeWindowControllerTest, RowsReadTheirPathTickAndFailure)
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(list())));
     QAccessibleInterface *failed = rowNamed(0);
     ASSERT_NE(failed, nullptr);
-    EXPECT_EQ(failed->text(QAccessible::Name),
-              copies[0]->path() + u", "_s + RemovalError::error(RemovalError::KeptCopyGone).localizedDescription());
+    EXPECT_EQ(failed->text(QAccessible::Name), u"%1, %2, not ticked"_s.arg(copies[0]->path(), sizeOf(0)));
+    EXPECT_TRUE(failed->text(QAccessible::Description)
+                    .startsWith(RemovalError::error(RemovalError::KeptCopyGone).localizedDescription()));
     EXPECT_FALSE(failed->state().checkable);
     EXPECT_FALSE(failed->state().checked);
     EXPECT_FALSE(copies[0]->isSelected());
@@ -561,6 +570,155 @@ TEST_F(FinalizeWindowControllerTest, RowsReadTheirPathTickAndFailure)
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Return);
     expectOutcome(copies, {false, true});
+}
+
+// What a screen reader reads of the sheet: the buttons as they show, where the ticked files go,
+// and each row apart from the others.
+TEST_F(FinalizeWindowControllerTest, AScreenReaderReadsTheSheet)
+{
+    const auto copies = copiesWithKeptCopies({u"one/AUTHORS.gz"_s, u"two/AUTHORS.gz"_s});
+    FinalizeWindowController &sheet = open({copies, false, false});
+    activate();
+    expectButtonsAndPicturesReadAsShown(*sheet.sheet());
+    QStringList read;
+    for (const AccessibleNode &node : accessibleTree(*sheet.sheet()))
+        read.append(node.name);
+    const QString size = RQMemoryFormatter().stringFromBytes(copies[0]->fileSize());
+    const QString summary = child<QLabel>("removalSummaryLabel")->text();
+    EXPECT_TRUE(summary.contains(u"deleted for good"_s)) << summary.toStdString();
+    EXPECT_TRUE(read.contains(summary)) << read.join(u" | "_s).toStdString();
+    for (const auto &copy : copies)
+        EXPECT_TRUE(read.contains(u"%1, %2, ticked"_s.arg(copy->path(), size))) << copy->path().toStdString();
+}
+
+// Before Clean the sheet says how many items go, how much space they free and where they go,
+// and follows the ticks; Clean keeps its name, and what it does is what the sheet said.
+TEST_F(FinalizeWindowControllerTest, SaysWhereTheTickedItemsGoBeforeClean)
+{
+    const struct {
+        bool useTrash;
+        bool useLinks;
+        const char *where;
+    } modes[] = {
+        {true, false, "will be moved to the Trash."},
+        {false, false, "will be deleted for good. This cannot be undone."},
+        {true, true, "will be moved to the Trash, each replaced by a link to the copy that stays."},
+        {false, true, "will be deleted for good, each replaced by a link to the copy that stays. This cannot be undone."},
+    };
+    int run = 0;
+    for (const auto &mode : modes) {
+        SCOPED_TRACE(mode.where);
+        const QString prefix = u"run%1-"_s.arg(++run);
+        const auto copies = copiesWithKeptCopies({prefix + u"a.txt"_s, prefix + u"b.txt"_s});
+        const QStringList trashedBefore = trashedNames();
+        m_completion = {};
+        FinalizeWindowController &sheet = open({copies, mode.useTrash, mode.useLinks});
+        activate();
+        auto *summary = child<QLabel>("removalSummaryLabel");
+        const RQMemoryFormatter formatter;
+        EXPECT_EQ(summary->text(), u"2 items (%1) %2"_s.arg(formatter.stringFromBytes(copies[0]->fileSize() * 2),
+                                                          QLatin1StringView(mode.where)));
+        EXPECT_EQ(summary->font().bold(), !mode.useTrash) << "a deletion for good stands out";
+
+        list()->setFocus();
+        list()->setCurrentIndex(sheet.listModel()->index(0));
+        QTest::keyClick(sheet.sheet()->windowHandle(), Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_EQ(summary->text(), u"1 item (%1) %2"_s.arg(formatter.stringFromBytes(copies[1]->fileSize()),
+                                                         QLatin1StringView(mode.where)));
+        EXPECT_EQ(child("cleanButton")->text(), u"Clean"_s);
+
+        QTest::keyClick(sheet.sheet()->windowHandle(), Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([this] { return m_completion.calls > 0; }));
+        EXPECT_EQ(m_completion.totalDuplicates, 1);
+        EXPECT_TRUE(QFileInfo(copies[0]->path()).isFile());
+        EXPECT_EQ(QFileInfo(copies[1]->path()).isSymLink(), mode.useLinks);
+        EXPECT_EQ(QFileInfo::exists(copies[1]->path()), mode.useLinks);
+        EXPECT_EQ(trashedNames().size() - trashedBefore.size(), mode.useTrash ? 1 : 0);
+    }
+}
+
+// A Trash that cannot be written where the files can (a home mounted read-only over the same
+// file system) is told as the Trash's failure, naming the item; the row's message is whole in
+// its tip and its description.
+TEST_F(FinalizeWindowControllerTest, ATrashThatCannotBeWrittenIsToldAsSuch)
+{
+    m_folder.makeFolder(u"data/share/Trash"_s);
+    if (!bindMount(u"share"_s, u"read-only-share"_s, true))
+        GTEST_SKIP() << "this process may not mount a file system (needs root)";
+    qputenv("XDG_DATA_HOME", dataPath(u"read-only-share"_s).toLocal8Bit());
+    const auto copies = copiesWithKeptCopies({u"a-file-with-a-rather-long-name-that-the-row-cannot-show-whole.txt"_s});
+    FinalizeWindowController &sheet = open({copies, true, false});
+    activate();
+    QTest::keyClick(sheet.sheet()->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor(FinalizeWindowController::State::Failures));
+
+    const QString message = u"The Trash could not be written, so \u201c%1\u201d was not moved to it."_s.arg(
+        copies[0]->fileName());
+    const QModelIndex row = sheet.listModel()->index(0);
+    EXPECT_EQ(row.data(FileRowRoles::CreationDateTextRole).toString(), message);
+    EXPECT_TRUE(row.data(Qt::ToolTipRole).toString().contains(message));
+    EXPECT_TRUE(row.data(Qt::ToolTipRole).toString().contains(copies[0]->path()));
+    EXPECT_TRUE(row.data(Qt::AccessibleDescriptionRole).toString().startsWith(message));
+    EXPECT_TRUE(QFileInfo::exists(copies[0]->path()));
+}
+
+// Two long paths that differ only in a middle folder keep that folder and their name in sight:
+// what they share goes first. The whole path is in the tip and in the name a reader reads.
+TEST_F(FinalizeWindowControllerTest, LongPathsKeepTheFoldersThatTellThemApart)
+{
+    const QString shared = u"usr/share/documentation copied from the old laptop before it went/packages/"_s;
+    const auto copies = copiesWithKeptCopies({shared + u"tex-base/us-common/AUTHORS.gz"_s,
+                                              shared + u"tex-extra/us-common/AUTHORS.gz"_s});
+    FinalizeWindowController &sheet = open({copies, true, false});
+    activate();
+    const HSFileCellView cell(HSFileCellView::CheckBox | HSFileCellView::Texts);
+    QStringList shown;
+    for (int row : {0, 1}) {
+        const QModelIndex index = sheet.listModel()->index(row);
+        const QRect name = cell.nameRect(RemovalRowDelegate::cellRect(list()->visualRect(index)));
+        QFont font = list()->font();
+        font.setPointSize(12);
+        font.setBold(true);
+        shown.append(HSFileCellView::elidedPath(index.data(FileRowRoles::FileNameRole).toString(), QFontMetrics(font),
+                                                name.width(), index.data(FileRowRoles::SharedFolderRole).toString()));
+        EXPECT_NE(shown.last(), copies[std::size_t(row)]->path()) << "the path is too long for its row";
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString().section(u'\n', 0, 0), copies[std::size_t(row)]->path());
+        EXPECT_TRUE(index.data(Qt::AccessibleTextRole).toString().startsWith(copies[std::size_t(row)]->path()));
+    }
+    EXPECT_TRUE(shown[0].endsWith(u"/tex-base/us-common/AUTHORS.gz"_s)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].endsWith(u"/tex-extra/us-common/AUTHORS.gz"_s)) << shown[1].toStdString();
+}
+
+// From the keyboard: keys sent to the sheet tick the current row and show it in the file
+// manager, as its tip and its description say.
+TEST_F(FinalizeWindowControllerTest, KeysTickAndRevealTheCurrentRowAsItsRowSays)
+{
+    PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    FakeFileManager fileManager(bus.connect(u"file-manager"_s));
+    ASSERT_TRUE(fileManager.isServing());
+    const auto copies = copiesWithKeptCopies({u"a.txt"_s, u"b.txt"_s});
+    FinalizeWindowController &sheet = open({copies, false, false});
+    sheet.setFileRevealer(FileRevealer(bus.connect(u"sheet"_s)));
+    activate();
+    const QModelIndex second = sheet.listModel()->index(1);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(second).center());
+    ASSERT_EQ(list()->currentIndex(), second);
+    for (const int role : {int(Qt::ToolTipRole), int(Qt::AccessibleDescriptionRole)}) {
+        const QString text = second.data(role).toString();
+        EXPECT_TRUE(text.contains(u"Ctrl+Space ticks or unticks it."_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Ctrl+Return shows it in the file manager."_s)) << text.toStdString();
+    }
+    QWindow *window = sheet.sheet()->windowHandle();
+    QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_FALSE(copies[1]->isSelected());
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return fileManager.calls.size() == 1; }));
+    EXPECT_EQ(fileManager.calls[0], QStringList{QUrl::fromLocalFile(copies[1]->path()).toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(sheet.state(), FinalizeWindowController::State::List) << "Ctrl+Return is not Clean";
+    QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(copies[1]->isSelected());
 }
 
 // Show in Finder asks the file manager on the bus: a double click for its row, the context

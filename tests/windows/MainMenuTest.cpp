@@ -5,6 +5,7 @@
 
 #include "foundation/ApplicationConstants.h"
 #include "platform/gui/AlertSheet.h"
+#include "platform/gui/UrlOpener.h"
 #include "scanning/RQDuplicateFiles.h"
 #include "windows/DuplicateGroupsModel.h"
 #include "windows/DuplicatesViewController.h"
@@ -379,4 +380,37 @@ TEST_F(MainMenuTest, QuitIsRefusedWhileFilesAreRemoved)
 
     ASSERT_TRUE(processEventsUntil([this] { return !mainWindowController().isRemoving(); }));
     EXPECT_EQ(runLoopAround([this] { delegate().quit(); }), 0);
+}
+
+// With no browser to take a page (this platform opens none), Help from its key and Rate from
+// the menu each say so on the main window, in the alert a missing file manager gets.
+TEST_F(MainMenuTest, HelpAndRateWithNoBrowserShowTheAlert)
+{
+    const struct {
+        QString name;
+        QUrl address;
+    } items[] = {{u"help"_s, ApplicationConstants::supportAddress()},
+                 {u"rateApp"_s, ApplicationConstants::ratingAddress()}};
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.name.toStdString());
+        TearDown();
+        SetUp();
+        delegate().setUrlOpener(desktopUrlOpener());
+        core().setUrlOpener(desktopUrlOpener());
+        if (item.name == u"help"_s)
+            QTest::keySequence(mainWindow(), action(item.name)->shortcut());
+        else
+            clickMenuItem(item.name);
+        QMessageBox *alert = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            alert = mainWindow()->findChild<QMessageBox *>();
+            return alert && alert->isVisible();
+        }));
+        EXPECT_EQ(alert->text(), u"The browser could not be opened."_s);
+        EXPECT_TRUE(alert->informativeText().contains(item.address.toString())) << alert->informativeText().toStdString();
+        EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+        EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        QTest::keyClick(alert, Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "MainWindowFixture.h"
 #include "ResultsFixture.h"
+#include "support/AccessibleTree.h"
 #include "ui_DuplicatesViewController.h"
 
 #include <QCheckBox>
@@ -795,4 +796,27 @@ TEST_F(MainWindowControllerTest, RefusedSystemFoldersAreNamedAndTheOthersScanned
             EXPECT_EQ(named, expected);
         }
     }
+}
+
+// What a screen reader reads of the main window at each step: every button as it shows, and
+// every picture named, or passed over where the words beside it say it all. The first screen's
+// picture says what it is for, then what was chosen.
+TEST_F(MainWindowControllerTest, AScreenReaderReadsEachStepAsShown)
+{
+    const auto pictureName = [this] {
+        return QAccessible::queryAccessibleInterface(form().dropImageView)->text(QAccessible::Name);
+    };
+    expectButtonsAndPicturesReadAsShown(window());
+    EXPECT_EQ(pictureName(), u"Add a folder"_s);
+    const QString tree = treeWithDuplicates();
+    choose({tree});
+    expectButtonsAndPicturesReadAsShown(window());
+    EXPECT_EQ(pictureName(), u"Chosen folder"_s);
+    scan({tree});
+    finishTransitions();
+    expectButtonsAndPicturesReadAsShown(window());
+    controller().goNext();
+    processEventsFor(300);
+    finishTransitions();
+    expectButtonsAndPicturesReadAsShown(window());
 }

@@ -1,12 +1,17 @@
 #include "windows/MainWindowController.h"
 
+#include "controls/HSFileCellView.h"
 #include "controls/RQFileDropView.h"
+#include "controls/VXTableView.h"
+#include "scanning/RQFile.h"
+#include "windows/DuplicateDetailsModel.h"
 #include "windows/DuplicatesViewController.h"
 #include "windows/LCDStatusViewController.h"
 #include "windows/StatsViewController.h"
 
 #include "MainWindowFixture.h"
 #include "support/ScreenCapture.h"
+#include "ui_DuplicatesViewController.h"
 
 #include <QLabel>
 
@@ -172,6 +177,43 @@ TEST_F(MainWindowScreensTest, ResultsBrowserAndFinishedScreen)
     controller().showFinishedView(3'400'000'000, 1204, false);
     shoot(u"main-window-step4"_s, all({hasInk([this]() -> QWidget * { return statusPanel(); }),
                                        hasInk([this]() -> QWidget * { return controller().currentView(); }, 200)}));
+}
+
+// The results with the keyboard on a ticked copy: a click on the copy's name gives it the focus,
+// the key ticks it, and the row wears the focused selection's colour with its box ticked.
+TEST_F(MainWindowScreensTest, ResultsWithTheFocusOnATickedCopy)
+{
+    scan({treeWithDuplicates()});
+    controller().goNext();
+    processEventsFor(300);
+    DuplicatesViewController &results = *controller().duplicatesViewController();
+    VXTableView *copies = results.form()->detailsTableView;
+    DuplicateDetailsModel *model = results.detailsModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    const QModelIndex second = model->index(1, DuplicateDetailsModel::FileColumn);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::mouseClick(copies->viewport(), Qt::LeftButton, {}, copies->visualRect(second).center());
+    QTest::keyClick(window().windowHandle(), Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(model->fileAt(1)->isSelected());
+    ASSERT_TRUE(copies->hasFocus());
+    // The total follows a burst of ticks after a moment.
+    processEventsFor(300);
+
+    const QColor highlight = copies->palette().color(QPalette::Active, QPalette::Highlight);
+    shoot(u"main-window-step2-focus-on-ticked-copy"_s, [&](const QImage &image, qreal ratio) {
+        const QRect row = copies->visualRect(second).united(copies->visualRect(second.siblingAtColumn(0)));
+        const QRect inWindow(copies->viewport()->mapTo(&window(), row.topLeft()), row.size());
+        const QRect pixels(inWindow.topLeft() * ratio, inWindow.size() * ratio);
+        EXPECT_GT(countPixels(image, pixels, [&](const QColor &c) { return near(c, highlight, 12); }),
+                  pixels.width() * pixels.height() / 2);
+        const QRect box = HSFileCellView(HSFileCellView::CheckBox)
+                              .checkBoxRect(copies->visualRect(second.siblingAtColumn(0)))
+                              .translated(copies->viewport()->mapTo(&window(), QPoint()));
+        const QRect boxPixels(box.topLeft() * ratio, box.size() * ratio);
+        EXPECT_LT(countPixels(image, boxPixels, [&](const QColor &c) { return near(c, highlight, 12); }),
+                  boxPixels.width() * boxPixels.height()) << "the box is drawn over the row";
+    });
 }
 
 TEST_F(MainWindowScreensTest, BackAndQuitAlerts)

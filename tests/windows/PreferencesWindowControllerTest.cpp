@@ -396,6 +396,36 @@ TEST_F(PreferencesWindowControllerTest, AboutFromTheMenuChangesAtOnceAToolbarCli
     EXPECT_GT(darkPixels(twice, areaOf(*aboutUi.copyrightLabel, *window())), 20);
 }
 
+// Esc sent to the window closes it on either pane, wherever the focus is; an open list of the
+// unit box takes it first.
+TEST_F(PreferencesWindowControllerTest, EscapeClosesTheWindowOnEitherPane)
+{
+    for (const bool onAbout : {false, true}) {
+        SCOPED_TRACE(onAbout ? "About" : "General");
+        open();
+        if (onAbout) {
+            m_controller->openAbout();
+            finishAnimations();
+        } else {
+            ui().fileSizeTextField->setFocus();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        QTest::keyClick(window()->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(window()->isVisible());
+    }
+
+    open();
+    ui().fileSizeDropdown->setFocus();
+    ui().fileSizeDropdown->showPopup();
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(window()->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(window()->isVisible());
+}
+
 TEST_F(PreferencesWindowControllerTest, ThreeFoldersShowInTheTable)
 {
     open([&](Preferences &stored) {

@@ -13,6 +13,7 @@
 #include "windows/RemovalRowDelegate.h"
 #include "windows/SheetDialog.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -147,6 +148,88 @@ TEST_F(RemovalScreensTest, RemovalSheetInEachState)
                           .checkBoxRect(RemovalRowDelegate::cellRect(row))
                           .translated(list->viewport()->mapTo(&window, QPoint()));
     EXPECT_EQ(countPixels(shots.first, box, [](const QColor &colour) { return colour.valueF() < 0.35; }), 0);
+}
+
+// The sheet as it says where the ticked files go, in each of its three ways, over two long
+// paths that differ only in a middle folder: each row keeps that folder and its name in sight,
+// and the sentence above Clean is drawn whole.
+TEST_F(RemovalScreensTest, RemovalSheetInEachWayWithALongPathPair)
+{
+    const QString shared = u"Documentation copied from the old laptop before it went/share/doc/"_s;
+    KMHSFileRemover::FileList files;
+    for (const QString &name : QStringList{shared + u"tex-base/us-common/AUTHORS.gz"_s,
+                                           shared + u"tex-extra/us-common/AUTHORS.gz"_s, u"Reports/q3.pdf"_s}) {
+        files.push_back(file(name, name.toUtf8().repeated(500)));
+        files.back()->setSelected(true);
+        files.back()->setAliasDestinationFile(file(u"kept/"_s + QFileInfo(name).fileName(), name.toUtf8().repeated(500)));
+    }
+    const struct {
+        const char *name;
+        bool useTrash;
+        bool useLinks;
+    } ways[] = {{"trash", true, false}, {"delete", false, false}, {"links", true, true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.show();
+        auto sheet = FinalizeWindowController::controllerWithSelectedFiles({files, way.useTrash, way.useLinks});
+        sheet->setParentWindow(&parent);
+        sheet->setDidCancelBlock([] {});
+        sheet->beginSheet();
+        SheetDialog &window = *sheet->sheet();
+        const auto shots = ScreenCapture::save(window, u"removal-sheet-%1"_s.arg(QLatin1StringView(way.name)));
+        expectDoubleSize(shots);
+        auto *summary = window.findChild<QLabel *>(u"removalSummaryLabel"_s);
+        const QRect summaryArea(summary->mapTo(&window, QPoint()), summary->size());
+        EXPECT_GT(countPixels(shots.first, summaryArea, [](const QColor &colour) { return colour.valueF() < 0.4; }), 150);
+        EXPECT_GE(summary->height(), summary->heightForWidth(summary->width())) << "the sentence is cut";
+        // The two long rows' names are drawn differently: the folder that tells them apart shows.
+        auto *list = window.findChild<QListView *>(u"tableView"_s);
+        const auto nameOf = [&](int row) {
+            const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+            const QRect name = HSFileCellView(HSFileCellView::CheckBox | HSFileCellView::Texts)
+                                   .nameRect(RemovalRowDelegate::cellRect(rowRect))
+                                   .translated(list->viewport()->mapTo(&window, QPoint()));
+            return shots.first.copy(name);
+        };
+        EXPECT_NE(nameOf(0), nameOf(1));
+    }
+}
+
+// A row that failed with a message longer than its line: the message takes two lines and the
+// rest is in the row's tip.
+TEST_F(RemovalScreensTest, AFailedRowWithALongMessage)
+{
+    m_folder.makeFolder(u"data/share/Trash"_s);
+    if (!bindMount(u"share"_s, u"read-only-share"_s, true))
+        GTEST_SKIP() << "this process may not mount a file system (needs root)";
+    qputenv("XDG_DATA_HOME", dataPath(u"read-only-share"_s).toLocal8Bit());
+    KMHSFileRemover::FileList files{file(u"Photos/Holiday in the mountains, the whole family together - panorama.tif"_s,
+                                         "panorama")};
+    files.back()->setSelected(true);
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    auto sheet = FinalizeWindowController::controllerWithSelectedFiles({files, true, false});
+    sheet->setParentWindow(&parent);
+    sheet->setDidCancelBlock([] {});
+    sheet->beginSheet();
+    SheetDialog &window = *sheet->sheet();
+    window.findChild<QPushButton *>(u"cleanButton"_s)->click();
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->state() == FinalizeWindowController::State::Failures; }, 60000));
+    ASSERT_TRUE(processEventsUntilAnimationsEnd(window));
+    const auto shots = ScreenCapture::save(window, u"removal-sheet-failed-long-message"_s);
+    expectDoubleSize(shots);
+    auto *list = window.findChild<QListView *>(u"tableView"_s);
+    const QModelIndex index = list->model()->index(0, 0);
+    const HSFileCellView cell(HSFileCellView::CheckBox | HSFileCellView::Texts);
+    const QRect subtitle = cell.subtitleRect(RemovalRowDelegate::cellRect(list->visualRect(index)))
+                               .translated(list->viewport()->mapTo(&window, QPoint()));
+    const auto inked = [](const QColor &colour) { return colour.valueF() < 0.75; };
+    EXPECT_GT(countPixels(shots.first, subtitle, inked), 30) << "the message's first line";
+    EXPECT_GT(countPixels(shots.first, subtitle.translated(0, subtitle.height()), inked), 30) << "its second line";
+    EXPECT_TRUE(index.data(Qt::ToolTipRole).toString().contains(u"The Trash could not be written"_s));
 }
 
 TEST_F(RemovalScreensTest, FinishedScreen)

@@ -69,3 +69,11 @@ void rq_beginSheetModalForWindow(QMessageBox *alert, QWidget *window,
 {
     rq_beginSheetModalForWindow(alert, window, 0.0, std::move(handler));
 }
+
+void rq_showCannotOpenAlert(QWidget *window, const QString &message, const QString &informativeText)
+{
+    auto *alert = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, window);
+    alert->setInformativeText(informativeText);
+    alert->setEscapeButton(rq_addButtonWithTitle(*alert, QStringLiteral("OK")));
+    rq_beginSheetModalForWindow(alert, window, AlertCompletionHandler());
+}

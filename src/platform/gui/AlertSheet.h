@@ -35,3 +35,7 @@ void rq_beginSheetModalForWindow(QMessageBox *alert, QWidget *window, double del
 // The same with no delay.
 void rq_beginSheetModalForWindow(QMessageBox *alert, QWidget *window,
                                  AlertCompletionHandler handler);
+
+// Tells that something the user asked to see could not be opened, and what to do instead: a
+// warning with one OK button, as a sheet on the window, or modal on its own without one.
+void rq_showCannotOpenAlert(QWidget *window, const QString &message, const QString &informativeText);

@@ -8,8 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -80,9 +79,6 @@ void FileRevealer::openParentFolders(const QList<QUrl> &fileUrls, const QPointer
 
 void FileRevealer::showCannotOpenAlert(QWidget *window, const QUrl &folder)
 {
-    auto *alert = new QMessageBox(QMessageBox::Warning, QString(), u"The file manager could not be opened."_s,
-                                  QMessageBox::NoButton, window);
-    alert->setInformativeText(u"Open the folder \u201c%1\u201d yourself to see the file."_s.arg(folder.toLocalFile()));
-    alert->setEscapeButton(rq_addButtonWithTitle(*alert, u"OK"_s));
-    rq_beginSheetModalForWindow(alert, window, AlertCompletionHandler());
+    rq_showCannotOpenAlert(window, u"The file manager could not be opened."_s,
+                           u"Open the folder \u201c%1\u201d yourself to see the file."_s.arg(folder.toLocalFile()));
 }

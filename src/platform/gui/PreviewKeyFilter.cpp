@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -38,17 +39,47 @@ void PreviewKeyFilter::remove()
     m_installed = false;
 }
 
+namespace {
+
+const QKeySequence tickKey(Qt::CTRL | Qt::Key_Space);
+const QKeySequence revealKey(Qt::CTRL | Qt::Key_Return);
+
+} // namespace
+
+QString PreviewKeyFilter::tickKeyHint()
+{
+    return tr("%1 ticks or unticks it.").arg(tickKey.toString(QKeySequence::NativeText));
+}
+
+QString PreviewKeyFilter::revealKeyHint()
+{
+    return tr("%1 shows it in the file manager.").arg(revealKey.toString(QKeySequence::NativeText));
+}
+
+PreviewKeyFilter::Request PreviewKeyFilter::requestOf(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool control = modifiers == Qt::ControlModifier;
+    switch (event.key()) {
+    case Qt::Key_Space:
+        return modifiers == Qt::NoModifier ? Request::Preview : control ? Request::Tick : Request::None;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return control ? Request::Reveal : Request::None;
+    default:
+        return Request::None;
+    }
+}
+
 bool PreviewKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     const bool press = event->type() == QEvent::KeyPress;
-    // Taking the shortcut override too keeps a button's or a view's own Space binding out.
+    // Taking the shortcut override too keeps a button's or a view's own binding of the key out.
     if (!press && event->type() != QEvent::ShortcutOverride)
         return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);
-    if (keyEvent->key() != Qt::Key_Space)
-        return false;
-    const Qt::KeyboardModifiers modifiers = keyEvent->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier)
+    const Request request = requestOf(*keyEvent);
+    if (request == Request::None)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !watches(widget) || typesText(QApplication::focusWidget()))
@@ -57,11 +88,20 @@ bool PreviewKeyFilter::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
-    if (!keyEvent->isAutoRepeat()) {
-        if (modifiers == Qt::ControlModifier)
-            emit tickRequested();
-        else
-            emit previewRequested();
+    if (keyEvent->isAutoRepeat())
+        return true;
+    switch (request) {
+    case Request::Preview:
+        emit previewRequested();
+        break;
+    case Request::Tick:
+        emit tickRequested();
+        break;
+    case Request::Reveal:
+        emit revealRequested();
+        break;
+    case Request::None:
+        break;
     }
     return true;
 }

@@ -5,10 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
-// Takes the space bar before any view of the watched windows sees it (an item view would tick
-// its current row): plain Space asks for the preview, Ctrl+Space for a tick of the current
-// row. While a text field or spin box has focus, Space types as usual. Installed on the
-// application while the results are shown, removed while the removal sheet is open.
+class QKeyEvent;
+
+// Takes the keys of a file list before any view of the watched windows sees them (an item view
+// would tick its current row on Space): plain Space asks for the preview, Ctrl+Space for a tick
+// of the current row, Ctrl+Return for showing it in the file manager. While a text field or
+// spin box has focus, these keys work there as usual. Installed on the application while the
+// results are shown, removed while the removal sheet is open.
 class PreviewKeyFilter final : public QObject
 {
     Q_OBJECT
@@ -25,14 +28,23 @@ public:
     void remove();
     bool isInstalled() const { return m_installed; }
 
+    // What the tick and reveal keys do, as a row's tip and its description for assistive
+    // technologies tell it.
+    static QString tickKeyHint();
+    static QString revealKeyHint();
+
 signals:
     void previewRequested();
     void tickRequested();
+    void revealRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Request { None, Preview, Tick, Reveal };
+
+    static Request requestOf(const QKeyEvent &event);
     bool watches(const QWidget *widget) const;
     static bool typesText(const QWidget *focus);
 

@@ -1,6 +1,7 @@
 #include "platform/gui/PreviewView.h"
 
 #include "foundation/RQMemoryFormatter.h"
+#include "platform/gui/DecorativePictureAccessible.h"
 #include "platform/gui/FileIconProvider.h"
 
 #include <QFile>
@@ -75,6 +76,8 @@ PreviewView::PreviewView(QWidget *parent)
       m_sizeLabel(new QLabel())
 {
     setAccessibleName(tr("Preview"));
+    // The summary's icon only shows the kind the name below it says.
+    DecorativePictureAccessible::markDecorative(*m_iconLabel);
     m_imageLabel->setAlignment(Qt::AlignCenter);
     // The pane sets the image's size, never the other way round.
     m_imageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -113,6 +116,7 @@ void PreviewView::setPreviewItem(const QString &path, const QString &name, doubl
     m_content = contentForFile(path, box);
     switch (m_content.kind) {
     case Kind::Image:
+        m_imageLabel->setAccessibleName(name);
         showImage();
         m_pages->setCurrentIndex(ImagePage);
         break;

@@ -8,5 +8,6 @@
 // that tests can see the address instead of starting a browser.
 using UrlOpener = std::function<void(const QUrl &url)>;
 
-// The desktop's own opener; a page that cannot be opened is ignored.
+// The desktop's own opener. When no browser takes the page (none is installed), an alert on the
+// active window says so and gives the address to open by hand, as for a missing file manager.
 UrlOpener desktopUrlOpener();
