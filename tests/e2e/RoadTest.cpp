@@ -491,6 +491,84 @@ TEST_F(RoadTest, TrashThenLinksThenAFailureThenQuit)
         EXPECT_FALSE(m_application->output().contains(QLatin1StringView(report))) << report;
 }
 
+// With "Move to the Trash" off, the sheet says before Clean that the ticked items are deleted
+// for good, with their count and size, and Clean deletes them, into no Trash. On the way the
+// keyboard alone unticks a copy in the results and reaches its reveal; Esc closes Preferences.
+TEST_F(RoadTest, PermanentDeletionIsAnnouncedAndTheKeyboardTicks)
+{
+    DuplicateTree tree(m_world.treeFolder(u"delete"_s));
+    ASSERT_EQ(tree.birthTimeProblem(), QString());
+    QProcessEnvironment environment = m_world.environment(E2eSession::xServer()->display());
+    // No program to open a folder with: the reveal ends in the application's own alert.
+    environment.insert(u"PATH"_s, m_world.root() + u"/no-programs"_s);
+    ASSERT_NO_FATAL_FAILURE(startApplication(environment));
+
+    // The first control of Preferences, "Move to the Trash", has the focus: Space unticks it.
+    const QStringList beforePreferences = m_input->windowsOf(m_application->pid());
+    ASSERT_NO_FATAL_FAILURE(press({u"ctrl+comma"_s}));
+    const QString preferences =
+        m_input->waitForNewWindow(m_application->pid(), beforePreferences, RunningApplication::waitMilliseconds);
+    ASSERT_FALSE(preferences.isEmpty()) << "Preferences did not open";
+    ASSERT_TRUE(m_input->focus(preferences));
+    ASSERT_TRUE(m_input->key({u"space"_s}));
+    ASSERT_TRUE(waitForSetting(u"UseTrash"_s)) << "the Trash box did not store its setting";
+    ASSERT_TRUE(m_input->key({u"Escape"_s}));
+    ASSERT_TRUE(m_input->waitForWindowGone(m_application->pid(), preferences, RunningApplication::waitMilliseconds))
+        << "Escape did not close Preferences";
+
+    ASSERT_NO_FATAL_FAILURE(chooseAndScan(tree, false));
+    ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(tree, false));
+    // The focus is on "Auto Select…", which was clicked; six steps back along the row of buttons
+    // is the list of copies, on the first group's oldest copy (the largest group comes first).
+    ASSERT_NO_FATAL_FAILURE(press({u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s,
+                                   u"shift+Tab"_s, u"Down"_s, u"ctrl+space"_s}));
+    const DuplicateTree::Group &largest = tree.groups().at(1);
+    ASSERT_EQ(largest.members.size(), 3);
+    const qint64 bytes = tree.extraBytes() - largest.memberSize;
+    const std::optional<ScreenLine> unticked = m_application->waitForScreen([&](const ScreenLine &line) {
+        return line.step == 2 && line.state == u"select"_s && line.text(u"status"_s) == madeAvailableText(double(bytes));
+    });
+    ASSERT_TRUE(unticked) << "Control-Space did not untick the focused copy";
+    photograph(u"results-unticked-by-key"_s);
+
+    const QStringList beforeReveal = m_input->windowsOf(m_application->pid());
+    ASSERT_NO_FATAL_FAILURE(press({u"ctrl+Return"_s}));
+    const QString alert =
+        m_input->waitForNewWindow(m_application->pid(), beforeReveal, RunningApplication::waitMilliseconds);
+    ASSERT_FALSE(alert.isEmpty()) << "Control-Return did not reveal the focused copy";
+    ASSERT_TRUE(m_input->focus(alert));
+    ASSERT_TRUE(m_input->key({u"Escape"_s}));
+    ASSERT_TRUE(m_input->waitForWindowGone(m_application->pid(), alert, RunningApplication::waitMilliseconds));
+
+    QStringList removed = tree.keepOldestTicked();
+    ASSERT_TRUE(removed.removeOne(largest.members.at(1)));
+    // Return in the list is the list's: Tab leaves it for the buttons, where Return means Next.
+    const QStringList before = m_input->windowsOf(m_application->pid());
+    ASSERT_NO_FATAL_FAILURE(press({u"Tab"_s, u"Return"_s}));
+    const std::optional<ScreenLine> sheetLine = m_application->waitForScreen(
+        [](const ScreenLine &line) { return line.state == u"sheet"_s && line.texts.contains(u"path1"_s); });
+    ASSERT_TRUE(sheetLine) << "the removal sheet did not open";
+    EXPECT_EQ(sheetLine->text(u"summary"_s), u"%1 items (%2) will be deleted for good. This cannot be undone."_s.arg(
+                                                 removed.size()).arg(RQMemoryFormatter().stringFromBytes(double(bytes))));
+    const QString sheet = m_input->waitForNewWindow(m_application->pid(), before, RunningApplication::waitMilliseconds);
+    ASSERT_FALSE(sheet.isEmpty());
+    photograph(u"removal-sheet-delete"_s);
+    ASSERT_NO_FATAL_FAILURE(pressInSheet(sheet));
+    ASSERT_NO_FATAL_FAILURE(expectFinished(removed.size(), bytes, u"finished-deleted"_s));
+
+    for (const QString &path : std::as_const(removed))
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(largest.members.at(1)).isFile()) << "the copy unticked by key stays";
+    const QMap<QString, QString> trashed = HomeTrash(m_world.trashFolder()).items();
+    for (const QString &path : std::as_const(removed))
+        EXPECT_FALSE(trashed.contains(path)) << "in the Trash: " << path.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(press({u"ctrl+q"_s}));
+    const std::optional<int> status = m_application->waitForExit(10000);
+    ASSERT_TRUE(status) << "the application did not end within 10 s";
+    EXPECT_EQ(*status, 0);
+}
+
 // A start at twice the scale on a large screen draws its pictures at that scale: the "icon-add"
 // picture of step 0 is not a doubled 1x picture.
 TEST_F(RoadTest, StepZeroAtTwiceTheScale)
