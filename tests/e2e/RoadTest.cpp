@@ -272,6 +272,21 @@ protected:
         return window;
     }
 
+    // Presses the keys in the main window and waits for the window they open.
+    QString pressForNewWindow(const QStringList &keys)
+    {
+        const QStringList before = m_input->windowsOf(m_application->pid());
+        press(keys);
+        return m_input->waitForNewWindow(m_application->pid(), before, RunningApplication::waitMilliseconds);
+    }
+
+    // Escape in the window closes it.
+    bool escapeCloses(const QString &window)
+    {
+        return m_input->focus(window) && m_input->key({u"Escape"_s})
+            && m_input->waitForWindowGone(m_application->pid(), window, RunningApplication::waitMilliseconds);
+    }
+
     // Presses the sheet's default button (Clean, later Close).
     void pressInSheet(const QString &sheet)
     {
@@ -504,17 +519,12 @@ TEST_F(RoadTest, PermanentDeletionIsAnnouncedAndTheKeyboardTicks)
     ASSERT_NO_FATAL_FAILURE(startApplication(environment));
 
     // The first control of Preferences, "Move to the Trash", has the focus: Space unticks it.
-    const QStringList beforePreferences = m_input->windowsOf(m_application->pid());
-    ASSERT_NO_FATAL_FAILURE(press({u"ctrl+comma"_s}));
-    const QString preferences =
-        m_input->waitForNewWindow(m_application->pid(), beforePreferences, RunningApplication::waitMilliseconds);
+    const QString preferences = pressForNewWindow({u"ctrl+comma"_s});
     ASSERT_FALSE(preferences.isEmpty()) << "Preferences did not open";
     ASSERT_TRUE(m_input->focus(preferences));
     ASSERT_TRUE(m_input->key({u"space"_s}));
     ASSERT_TRUE(waitForSetting(u"UseTrash"_s)) << "the Trash box did not store its setting";
-    ASSERT_TRUE(m_input->key({u"Escape"_s}));
-    ASSERT_TRUE(m_input->waitForWindowGone(m_application->pid(), preferences, RunningApplication::waitMilliseconds))
-        << "Escape did not close Preferences";
+    ASSERT_TRUE(escapeCloses(preferences)) << "Escape did not close Preferences";
 
     ASSERT_NO_FATAL_FAILURE(chooseAndScan(tree, false));
     ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(tree, false));
@@ -531,27 +541,20 @@ TEST_F(RoadTest, PermanentDeletionIsAnnouncedAndTheKeyboardTicks)
     ASSERT_TRUE(unticked) << "Control-Space did not untick the focused copy";
     photograph(u"results-unticked-by-key"_s);
 
-    const QStringList beforeReveal = m_input->windowsOf(m_application->pid());
-    ASSERT_NO_FATAL_FAILURE(press({u"ctrl+Return"_s}));
-    const QString alert =
-        m_input->waitForNewWindow(m_application->pid(), beforeReveal, RunningApplication::waitMilliseconds);
+    const QString alert = pressForNewWindow({u"ctrl+Return"_s});
     ASSERT_FALSE(alert.isEmpty()) << "Control-Return did not reveal the focused copy";
-    ASSERT_TRUE(m_input->focus(alert));
-    ASSERT_TRUE(m_input->key({u"Escape"_s}));
-    ASSERT_TRUE(m_input->waitForWindowGone(m_application->pid(), alert, RunningApplication::waitMilliseconds));
+    ASSERT_TRUE(escapeCloses(alert));
 
     QStringList removed = tree.keepOldestTicked();
     ASSERT_TRUE(removed.removeOne(largest.members.at(1)));
     // Return in the list is the list's: Tab leaves it for the buttons, where Return means Next.
-    const QStringList before = m_input->windowsOf(m_application->pid());
-    ASSERT_NO_FATAL_FAILURE(press({u"Tab"_s, u"Return"_s}));
+    const QString sheet = pressForNewWindow({u"Tab"_s, u"Return"_s});
+    ASSERT_FALSE(sheet.isEmpty()) << "the removal sheet did not open";
     const std::optional<ScreenLine> sheetLine = m_application->waitForScreen(
         [](const ScreenLine &line) { return line.state == u"sheet"_s && line.texts.contains(u"path1"_s); });
-    ASSERT_TRUE(sheetLine) << "the removal sheet did not open";
+    ASSERT_TRUE(sheetLine);
     EXPECT_EQ(sheetLine->text(u"summary"_s), u"%1 items (%2) will be deleted for good. This cannot be undone."_s.arg(
                                                  removed.size()).arg(RQMemoryFormatter().stringFromBytes(double(bytes))));
-    const QString sheet = m_input->waitForNewWindow(m_application->pid(), before, RunningApplication::waitMilliseconds);
-    ASSERT_FALSE(sheet.isEmpty());
     photograph(u"removal-sheet-delete"_s);
     ASSERT_NO_FATAL_FAILURE(pressInSheet(sheet));
     ASSERT_NO_FATAL_FAILURE(expectFinished(removed.size(), bytes, u"finished-deleted"_s));

@@ -173,6 +173,17 @@ protected:
         return proceed;
     }
 
+    // A file manager of the test's own, on a private bus; false without dbus-daemon.
+    bool startFileManager()
+    {
+        m_bus.emplace();
+        if (!m_bus->isRunning())
+            return false;
+        m_fileManager.emplace(m_bus->connect(u"file-manager"_s));
+        EXPECT_TRUE(m_fileManager->isServing());
+        return m_fileManager->isServing();
+    }
+
     void expectSoundHandOff()
     {
         expectSoundKeptCopies(m_browser->removalHandOff().files, m_groups);
@@ -182,6 +193,8 @@ protected:
     UserDefaults m_defaults{m_folder.filePath(u"defaults.ini"_s)};
     Preferences m_preferences{m_defaults, u":/plists/DefaultIgnoredExtensions.plist"_s,
                               u":/plists/IgnoreList.plist"_s};
+    std::optional<PrivateBus> m_bus;
+    std::optional<FakeFileManager> m_fileManager;
     Groups m_groups;
     std::unique_ptr<DuplicatesViewController> m_browser;
     QString m_lastText;
@@ -488,13 +501,11 @@ TEST_F(DuplicatesViewControllerTest, TheWholeBrowserOnSixGroups)
 
 TEST_F(DuplicatesViewControllerTest, RevealingAGroupOfMoreThanTwoAsksThenShowsThemInOneCall)
 {
-    PrivateBus bus;
-    if (!bus.isRunning())
+    if (!startFileManager())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    FakeFileManager fileManager(bus.connect(u"file-manager"_s));
-    ASSERT_TRUE(fileManager.isServing());
+    FakeFileManager &fileManager = *m_fileManager;
     open({realGroup(u"three.txt"_s, 3), realGroup(u"pair.txt"_s, 2)});
-    m_browser->setFileRevealer(FileRevealer(bus.connect(u"browser"_s)));
+    m_browser->setFileRevealer(FileRevealer(m_bus->connect(u"browser"_s)));
 
     m_browser->showGroupInFinder(0);
     EXPECT_EQ(answerAlert(u"Cancel"_s), u"Are you sure you want to show 3 files in the file manager?\n"_s);
@@ -517,13 +528,11 @@ TEST_F(DuplicatesViewControllerTest, RevealingAGroupOfMoreThanTwoAsksThenShowsTh
 // without asking.
 TEST_F(DuplicatesViewControllerTest, TheRevealAlertsBoxIsStoredWhateverTheAnswer)
 {
-    PrivateBus bus;
-    if (!bus.isRunning())
+    if (!startFileManager())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    FakeFileManager fileManager(bus.connect(u"file-manager"_s));
-    ASSERT_TRUE(fileManager.isServing());
+    FakeFileManager &fileManager = *m_fileManager;
     open({realGroup(u"three.txt"_s, 3)});
-    m_browser->setFileRevealer(FileRevealer(bus.connect(u"browser"_s)));
+    m_browser->setFileRevealer(FileRevealer(m_bus->connect(u"browser"_s)));
 
     struct Case
     {
@@ -979,13 +988,11 @@ TEST_F(DuplicatesViewControllerTest, AFileInsideATickedFolderIsShownAsGoingWithI
 // which keys these are.
 TEST_F(DuplicatesViewControllerTest, KeysTickAndRevealTheFocusedCopyAsItsRowSays)
 {
-    PrivateBus bus;
-    if (!bus.isRunning())
+    if (!startFileManager())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    FakeFileManager fileManager(bus.connect(u"file-manager"_s));
-    ASSERT_TRUE(fileManager.isServing());
+    FakeFileManager &fileManager = *m_fileManager;
     open({realGroup(u"abc.txt"_s, 3)});
-    m_browser->setFileRevealer(FileRevealer(bus.connect(u"browser"_s)));
+    m_browser->setFileRevealer(FileRevealer(m_bus->connect(u"browser"_s)));
     VXTableView *copies = form().detailsTableView;
     const QModelIndex second = m_browser->detailsModel()->index(1, DuplicateDetailsModel::FileColumn);
     QTest::mouseClick(copies->viewport(), Qt::LeftButton, {}, copies->visualRect(second).center());

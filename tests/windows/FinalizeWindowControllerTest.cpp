@@ -689,18 +689,12 @@ TEST_F(FinalizeWindowControllerTest, LongPathsKeepTheFoldersThatTellThemApart)
     EXPECT_TRUE(shown[1].endsWith(u"/tex-extra/us-common/AUTHORS.gz"_s)) << shown[1].toStdString();
 }
 
-// From the keyboard: keys sent to the sheet tick the current row and show it in the file
-// manager, as its tip and its description say.
-TEST_F(FinalizeWindowControllerTest, KeysTickAndRevealTheCurrentRowAsItsRowSays)
+// From the keyboard: a key sent to the sheet ticks the current row, as its tip and its
+// description say, with the key that shows it in the file manager.
+TEST_F(FinalizeWindowControllerTest, AKeyTicksTheCurrentRowAsItsRowSays)
 {
-    PrivateBus bus;
-    if (!bus.isRunning())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    FakeFileManager fileManager(bus.connect(u"file-manager"_s));
-    ASSERT_TRUE(fileManager.isServing());
     const auto copies = copiesWithKeptCopies({u"a.txt"_s, u"b.txt"_s});
     FinalizeWindowController &sheet = open({copies, false, false});
-    sheet.setFileRevealer(FileRevealer(bus.connect(u"sheet"_s)));
     activate();
     const QModelIndex second = sheet.listModel()->index(1);
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(second).center());
@@ -710,19 +704,15 @@ TEST_F(FinalizeWindowControllerTest, KeysTickAndRevealTheCurrentRowAsItsRowSays)
         EXPECT_TRUE(text.contains(u"Ctrl+Space ticks or unticks it."_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"Ctrl+Return shows it in the file manager."_s)) << text.toStdString();
     }
-    QWindow *window = sheet.sheet()->windowHandle();
-    QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(sheet.sheet()->windowHandle(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_FALSE(copies[1]->isSelected());
-    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(processEventsUntil([&] { return fileManager.calls.size() == 1; }));
-    EXPECT_EQ(fileManager.calls[0], QStringList{QUrl::fromLocalFile(copies[1]->path()).toString(QUrl::FullyEncoded)});
-    EXPECT_EQ(sheet.state(), FinalizeWindowController::State::List) << "Ctrl+Return is not Clean";
-    QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(sheet.sheet()->windowHandle(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_TRUE(copies[1]->isSelected());
 }
 
-// Show in Finder asks the file manager on the bus: a double click for its row, the context
-// menu for the selected rows, or for the clicked row alone when it lies outside the selection.
+// Show in Finder asks the file manager on the bus: a double click or Control-Return for its row,
+// the context menu for the selected rows, or for the clicked row alone when it lies outside the
+// selection.
 TEST_F(FinalizeWindowControllerTest, ShowInFinderAsksTheFileManager)
 {
     PrivateBus bus;
@@ -742,6 +732,12 @@ TEST_F(FinalizeWindowControllerTest, ShowInFinderAsksTheFileManager)
                        list()->viewport()->mapTo(sheet.sheet(), rowCentre(1)));
     ASSERT_TRUE(processEventsUntil([&] { return fileManager.calls.size() == 1; }));
     EXPECT_EQ(fileManager.calls[0], QStringList{uri(1)});
+    // Control-Return, for the current row, without pressing Clean.
+    list()->setCurrentIndex(sheet.listModel()->index(2));
+    QTest::keyClick(sheet.sheet()->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return fileManager.calls.size() == 2; }));
+    EXPECT_EQ(fileManager.calls[1], QStringList{uri(2)});
+    EXPECT_EQ(sheet.state(), FinalizeWindowController::State::List);
 
     QItemSelectionModel *selection = list()->selectionModel();
     selection->select(sheet.listModel()->index(0), QItemSelectionModel::ClearAndSelect);

@@ -79,9 +79,26 @@ class RemovalScreensTest : public RemovalFixture
 protected:
     void TearDown() override
     {
+        m_sheet.reset();
         RQPhotosLibrary::sharedInstance().reset();
         RemovalFixture::TearDown();
     }
+
+    // The sheet opened over a window of its own on the files; its window.
+    SheetDialog &openSheet(const RemovalHandOff &handOff)
+    {
+        m_parent = std::make_unique<QWidget>();
+        m_parent->resize(800, 600);
+        m_parent->show();
+        m_sheet = FinalizeWindowController::controllerWithSelectedFiles(handOff);
+        m_sheet->setParentWindow(m_parent.get());
+        m_sheet->setDidCancelBlock([] {});
+        m_sheet->beginSheet();
+        return *m_sheet->sheet();
+    }
+
+    std::unique_ptr<QWidget> m_parent;
+    std::unique_ptr<FinalizeWindowController> m_sheet;
 };
 
 TEST_F(RemovalScreensTest, RemovalSheetInEachState)
@@ -104,14 +121,8 @@ TEST_F(RemovalScreensTest, RemovalSheetInEachState)
     bridge.photos->running = true;
     files[0]->setSelected(false);
 
-    QWidget parent;
-    parent.resize(800, 600);
-    parent.show();
-    auto sheet = FinalizeWindowController::controllerWithSelectedFiles({files, false, false});
-    sheet->setParentWindow(&parent);
-    sheet->setDidCancelBlock([] {});
-    sheet->beginSheet();
-    SheetDialog &window = *sheet->sheet();
+    SheetDialog &window = openSheet({files, false, false});
+    FinalizeWindowController *sheet = m_sheet.get();
     const auto listShots = ScreenCapture::save(window, u"removal-sheet-list"_s);
     expectDoubleSize(listShots);
     expectThemedButtons(listShots, window, "cleanButton", "backButton");
@@ -170,14 +181,7 @@ TEST_F(RemovalScreensTest, RemovalSheetInEachWayWithALongPathPair)
     } ways[] = {{"trash", true, false}, {"delete", false, false}, {"links", true, true}};
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
-        QWidget parent;
-        parent.resize(800, 600);
-        parent.show();
-        auto sheet = FinalizeWindowController::controllerWithSelectedFiles({files, way.useTrash, way.useLinks});
-        sheet->setParentWindow(&parent);
-        sheet->setDidCancelBlock([] {});
-        sheet->beginSheet();
-        SheetDialog &window = *sheet->sheet();
+        SheetDialog &window = openSheet({files, way.useTrash, way.useLinks});
         const auto shots = ScreenCapture::save(window, u"removal-sheet-%1"_s.arg(QLatin1StringView(way.name)));
         expectDoubleSize(shots);
         auto *summary = window.findChild<QLabel *>(u"removalSummaryLabel"_s);
@@ -208,16 +212,9 @@ TEST_F(RemovalScreensTest, AFailedRowWithALongMessage)
     KMHSFileRemover::FileList files{file(u"Photos/Holiday in the mountains, the whole family together - panorama.tif"_s,
                                          "panorama")};
     files.back()->setSelected(true);
-    QWidget parent;
-    parent.resize(800, 600);
-    parent.show();
-    auto sheet = FinalizeWindowController::controllerWithSelectedFiles({files, true, false});
-    sheet->setParentWindow(&parent);
-    sheet->setDidCancelBlock([] {});
-    sheet->beginSheet();
-    SheetDialog &window = *sheet->sheet();
+    SheetDialog &window = openSheet({files, true, false});
     window.findChild<QPushButton *>(u"cleanButton"_s)->click();
-    ASSERT_TRUE(processEventsUntil([&] { return sheet->state() == FinalizeWindowController::State::Failures; }, 60000));
+    ASSERT_TRUE(processEventsUntil([&] { return m_sheet->state() == FinalizeWindowController::State::Failures; }, 60000));
     ASSERT_TRUE(processEventsUntilAnimationsEnd(window));
     const auto shots = ScreenCapture::save(window, u"removal-sheet-failed-long-message"_s);
     expectDoubleSize(shots);
