@@ -13,6 +13,7 @@
 #include "platform/FileTypeInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/gui/AlertSheet.h"
+#include "platform/gui/LineEditClearButton.h"
 #include "platform/gui/PreviewKeyFilter.h"
 #include "platform/gui/PreviewPanel.h"
 #include "platform/gui/PreviewView.h"
@@ -141,6 +142,7 @@ void DuplicatesViewController::viewDidLoad()
         m_autoselectMenu->popup(m_form->autoselectButton->mapToGlobal(QPoint(0, m_form->autoselectButton->height())));
     });
     connect(m_form->searchField, &QLineEdit::textChanged, this, &DuplicatesViewController::controlTextDidChange);
+    rq_nameClearButton(*m_form->searchField);
     chainTabOrder();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/DirectoryWalker.h"
 #include "platform/LeadingNumber.h"
 #include "platform/gui/FolderChooser.h"
+#include "platform/gui/LineEditClearButton.h"
 #include "services/Preferences.h"
 #include "windows/IgnoredFoldersModel.h"
 #include "windows/RQAboutViewController.h"
@@ -84,6 +85,7 @@ void PreferencesWindowController::windowDidLoad()
 
     updateUI();
     connectControls();
+    rq_nameClearButton(*m_ui->ignoredExtensionsField);
     // Esc closes the window, on either pane, as it closes a dialog; an open list takes it first.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window());
     connect(escape, &QShortcut::activated, window(), &QWidget::close);

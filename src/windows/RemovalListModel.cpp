@@ -27,7 +27,7 @@ qsizetype sharedFolderLength(const QString &one, const QString &other)
     const qsizetype shorter = std::min(one.size(), other.size());
     while (same < shorter && one[same] == other[same])
         ++same;
-    return one.lastIndexOf(u'/', same - 1) + 1;
+    return same == 0 ? 0 : one.lastIndexOf(u'/', same - 1) + 1;
 }
 
 } // namespace

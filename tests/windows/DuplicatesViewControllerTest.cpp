@@ -1045,4 +1045,7 @@ TEST_F(DuplicatesViewControllerTest, AScreenReaderTellsTheCopiesApart)
     copies.sort();
     expected.sort();
     EXPECT_EQ(copies, expected);
+    // A search shows the field's clear button, which reads as what it does.
+    QTest::keyClicks(form().searchField, u"pano"_s);
+    expectButtonsAndPicturesReadAsShown(*m_browser->view());
 }

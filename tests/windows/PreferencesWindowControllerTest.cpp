@@ -11,6 +11,7 @@
 #include "windows/RQAboutViewController.h"
 
 #include "ApplicationIdentity.h"
+#include "support/AccessibleTree.h"
 #include "support/EventLoop.h"
 #include "support/ScreenCapture.h"
 #include "support/TemporaryFolder.h"
@@ -397,7 +398,7 @@ TEST_F(PreferencesWindowControllerTest, AboutFromTheMenuChangesAtOnceAToolbarCli
 }
 
 // Esc sent to the window closes it on either pane, wherever the focus is; an open list of the
-// unit box takes it first.
+// unit box takes it first. Each pane's buttons and pictures read as they show.
 TEST_F(PreferencesWindowControllerTest, EscapeClosesTheWindowOnEitherPane)
 {
     for (const bool onAbout : {false, true}) {
@@ -410,6 +411,7 @@ TEST_F(PreferencesWindowControllerTest, EscapeClosesTheWindowOnEitherPane)
             ui().fileSizeTextField->setFocus();
         }
         ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        expectButtonsAndPicturesReadAsShown(*window());
         QTest::keyClick(window()->windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(window()->isVisible());
     }
