@@ -185,11 +185,11 @@ TEST_F(MainWindowScreensTest, ResultsWithTheFocusOnATickedCopy)
 {
     scan({treeWithDuplicates()});
     controller().goNext();
-    processEventsFor(300);
     DuplicatesViewController &results = *controller().duplicatesViewController();
     VXTableView *copies = results.form()->detailsTableView;
     DuplicateDetailsModel *model = results.detailsModel();
-    ASSERT_EQ(model->rowCount(), 2);
+    // The first group is chosen a moment after the screen shows.
+    ASSERT_TRUE(processEventsUntil([model] { return model->rowCount() == 2; }));
     const QModelIndex second = model->index(1, DuplicateDetailsModel::FileColumn);
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
@@ -198,7 +198,7 @@ TEST_F(MainWindowScreensTest, ResultsWithTheFocusOnATickedCopy)
     ASSERT_TRUE(model->fileAt(1)->isSelected());
     ASSERT_TRUE(copies->hasFocus());
     // The total follows a burst of ticks after a moment.
-    processEventsFor(300);
+    ASSERT_TRUE(processEventsUntil([&results] { return results.selectedTotal() > 0; }));
 
     const QColor highlight = copies->palette().color(QPalette::Active, QPalette::Highlight);
     shoot(u"main-window-step2-focus-on-ticked-copy"_s, [&](const QImage &image, qreal ratio) {
