@@ -38,10 +38,10 @@ void expectButtonsAndPicturesReadAsShown(QWidget &window)
         if (node.state.invisible)
             continue;
         const auto *button = qobject_cast<const QAbstractButton *>(node.object);
-        const QString what = window.objectName() + u'/'
-            + (node.object ? QString::fromLatin1(node.object->metaObject()->className()) + u' ' + node.object->objectName()
-                           : QString())
-            + u" role " + QString::number(node.role);
+        const QString object = node.object ? QString::fromLatin1(node.object->metaObject()->className()) + u' '
+                                                 + node.object->objectName()
+                                           : QString();
+        const QString what = window.objectName() + u'/' + object + u" role " + QString::number(node.role);
         if (button && hasLetters(button->text())) {
             QString shown = button->text();
             shown.remove(u'&');

@@ -533,7 +533,9 @@ TEST_F(FinalizeWindowControllerTest, RowsReadTheirPathTickAndFailure)
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list());
         return table ? table->child(row) : nullptr;
     };
-    const auto sizeOf = [&copies](int row) { return RQMemoryFormatter().stringFromBytes(copies[std::size_t(row)]->fileSize()); };
+    const auto sizeOf = [&copies](int row) {
+        return RQMemoryFormatter().stringFromBytes(copies[std::size_t(row)]->fileSize());
+    };
     for (int row : {0, 1}) {
         QAccessibleInterface *cell = rowNamed(row);
         ASSERT_NE(cell, nullptr) << row;
