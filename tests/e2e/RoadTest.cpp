@@ -575,4 +575,6 @@ TEST_F(RoadTest, KeepOldestLeavesTheFolderItKeepsWhole)
     trashed.removeIf([&](const QString &item) { return !item.startsWith(root + u'/'); });
     EXPECT_EQ(trashed, (QStringList{root + u"/B"_s, root + u"/C/p.bin"_s}));
     ASSERT_NO_FATAL_FAILURE(quitByKey());
+    // A home without the other platform's recent-libraries list is nothing wrong to report.
+    EXPECT_FALSE(m_application->output().contains(u"com.apple.iApps.plist"_s)) << m_application->output().toStdString();
 }
