@@ -89,7 +89,8 @@ void keepWhatKeptFoldersHold(const RQDuplicateFiles &group, const std::shared_pt
     bool anyHeld = false;
     bool lastCopyHeld = false;
     for (const auto &member : group.duplicates()) {
-        const bool held = anyFolderAbove(member->path(), [&](const QString &folder) { return keptFolders.contains(folder); });
+        const bool held = anyFolderAbove(member->path(),
+                                         [&](const QString &folder) { return keptFolders.contains(folder); });
         if (!held)
             continue;
         member->setSelected(false);

@@ -271,7 +271,8 @@ TEST(HSFileCellViewTest, ASelectedRowWithAnIssueStaysGrey)
     for (const int row : {0, 1}) {
         table.selectRow(row);
         const QImage image = table.grab().toImage();
-        const QRect name = fileDelegate.nameRect(table.visualRect(model.index(row, 1)).translated(table.viewport()->pos()));
+        const QRect cell = table.visualRect(model.index(row, 1)).translated(table.viewport()->pos());
+        const QRect name = fileDelegate.nameRect(cell);
         int whitePixels = 0;
         int greyPixels = 0;
         for (int y = name.top(); y <= name.bottom(); ++y) {
