@@ -4,10 +4,12 @@
 #include "platform/NumericCompare.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemLog.h"
+#include "platform/UserAccount.h"
 #include "foundation/RQStringPath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -20,9 +22,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // In HOME, as every per-user path is: a test's private home, or a launcher's choice, is kept.
+// Without HOME, in the account's home folder, not in the root folder.
 QString accountPlistPath()
 {
-    return QDir::homePath() + "/Library/Preferences/com.apple.iApps.plist"_L1;
+    const QString home = qEnvironmentVariableIsEmpty("HOME") ? UserAccount::homeDirectory() : QDir::homePath();
+    return home + "/Library/Preferences/com.apple.iApps.plist"_L1;
 }
 
 // The decoded path of a URL string; no value when the string is no URL or its path could not
@@ -92,6 +96,9 @@ void RQiPhotoLibrary::checkIphotoSupported(const ApplicationRegistry &registry)
 void RQiPhotoLibrary::parsePaths()
 {
     QFile file(m_plistPath);
+    // No list is the rule where iPhoto never ran: nothing is wrong, so nothing is logged.
+    if (!QFileInfo::exists(m_plistPath))
+        return;
     if (!file.open(QIODevice::ReadOnly)) {
         SystemLog::write(u"Could not load data for file: "_s + m_plistPath);
         return;

@@ -41,8 +41,9 @@ public:
     bool pathIsPhotoLibrary(const QString &path) const;
 
     // The recent-libraries list this object reads: by default
-    // "Library/Preferences/com.apple.iApps.plist" in the home folder of the account that
-    // runs the process, whatever $HOME says.
+    // "Library/Preferences/com.apple.iApps.plist" in $HOME, or, when HOME is unset or empty,
+    // in the home folder of the account that runs the process. A list that is not there is
+    // no fault and is not logged.
     QString plistPath() const { return m_plistPath; }
 
     // The version check again, against the registry: tests put an iPhoto in. Not while a

@@ -59,6 +59,12 @@ public:
 
     bool isPackage() const;
     void setIsPackage(bool value) { m_isPackage = value; }
+    // The answer given here is kept: the name is not asked afterwards.
+    void settleIsPackage(bool value)
+    {
+        m_isPackage = value;
+        m_checkedIsPackage = true;
+    }
     bool isIPhotoLibrary() const;
     void setIsIPhotoLibrary(bool value) { m_isIPhotoLibrary = value; }
     bool isPhotosLibrary() const;

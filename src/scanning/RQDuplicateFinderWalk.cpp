@@ -92,6 +92,9 @@ void RQDuplicateFinderWalk::reportItemsScanned()
 bool RQDuplicateFinderWalk::walkRoot(const QString &root)
 {
     const auto rootItem = RQDirectory::fileWithPath(root);
+    // A root is a folder its user chose, compared like any other whatever its name: a folder
+    // named like a package is one only inside a root.
+    rootItem->settleIsPackage(false);
     DirectoryEntry rootValues;
     const bool rootReadable = DirectoryWalker::readEntry(root, rootValues);
     rootItem->setCreationDate(rootValues.creationDate);

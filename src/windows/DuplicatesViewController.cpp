@@ -292,8 +292,13 @@ void DuplicatesViewController::connectTables()
     groupsTable->verticalHeader()->setDefaultSectionSize(HSTableCellView::rowHeight);
     groupsTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(groupsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_refreshing)
-            didSelectFilesAtRows(chosenGroupRows());
+        if (m_refreshing)
+            return;
+        const QList<int> chosen = chosenGroupRows();
+        m_lastChosenGroupRows.clear();
+        for (const int row : chosen)
+            m_lastChosenGroupRows.append(m_visible->groupRow(row));
+        didSelectFilesAtRows(chosen);
     });
     connect(groupsTable, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { showGroupInFinder(index.row()); });
@@ -334,6 +339,9 @@ void DuplicatesViewController::rq_viewWillAppear()
 void DuplicatesViewController::rq_viewDidAppear()
 {
     RQViewController::rq_viewDidAppear();
+    // The first group is chosen as the screen appears: a rule for the chosen groups used before
+    // the set-up below runs would otherwise meet none and do nothing.
+    chooseFirstGroup();
     const QPointer<DuplicatesViewController> self(this);
     RQDispatchAfterMain([self] {
         if (self)
@@ -344,6 +352,16 @@ void DuplicatesViewController::rq_viewDidAppear()
 void DuplicatesViewController::firstRowSetUp()
 {
     view();
+    // A group chosen since the screen appeared stays chosen.
+    if (chosenGroupRows().isEmpty())
+        chooseFirstGroup();
+    view()->setFocus();
+    updateBottomToolbar();
+}
+
+void DuplicatesViewController::chooseFirstGroup()
+{
+    view();
     if (m_visible->rowCount() == 0) {
         // Nothing is visible (a search left nothing): nothing to choose.
         m_form->filesTableView->clearSelection();
@@ -352,8 +370,6 @@ void DuplicatesViewController::firstRowSetUp()
         m_form->filesTableView->selectRow(0);
         didSelectFilesAtRows({0});
     }
-    view()->setFocus();
-    updateBottomToolbar();
 }
 
 void DuplicatesViewController::didChangeCategory(qint64 category)
@@ -395,6 +411,10 @@ void DuplicatesViewController::refreshDuplicatesArray()
     // choice, and the copies shown follow what is still chosen.
     m_refreshing = true;
     m_visible->refresh();
+    // Groups a search hid leave the choice; when nothing else was chosen meanwhile, they are
+    // chosen again once the search shows them again.
+    if (chosenGroupRows().isEmpty())
+        chooseGroupsAgain(m_lastChosenGroupRows);
     m_refreshing = false;
     rebuildDetailsFromChosenGroups();
     scrollToChosenGroups();
@@ -422,6 +442,19 @@ void DuplicatesViewController::rebuildDetailsFromChosenGroups()
         clearDetails();
     else if (groupRows != m_details->groupRows())
         didSelectFilesAtRows(chosenGroupRows());
+}
+
+void DuplicatesViewController::chooseGroupsAgain(const QList<int> &groupRows)
+{
+    QItemSelection selection;
+    for (const int groupRow : groupRows) {
+        const QModelIndex visible = m_visible->mapFromSource(m_groups->index(groupRow, 0));
+        if (visible.isValid())
+            selection.select(visible, visible);
+    }
+    if (!selection.isEmpty())
+        m_form->filesTableView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+                                                                        | QItemSelectionModel::Rows);
 }
 
 QList<int> DuplicatesViewController::chosenGroupRows() const

@@ -79,8 +79,8 @@ public:
 
     void rq_viewWillAppear() override;
     void rq_viewDidAppear() override;
-    // Chooses the first visible group (or nothing when none is visible), gives the screen the
-    // focus and totals; run 0.2 s after the screen appears.
+    // Chooses the first visible group when no group is chosen, gives the screen the focus and
+    // totals; run 0.2 s after the screen appears, which chooses the first group at once.
     void firstRowSetUp();
 
     void didChangeCategory(qint64 category);
@@ -139,6 +139,10 @@ private:
     void rebuildDetailsFromChosenGroups();
     void scrollToChosenGroups();
     QList<int> chosenGroupRows() const;
+    // The first visible group, or nothing when none is visible.
+    void chooseFirstGroup();
+    // Those of the groups (rows of the scan's groups) that are visible.
+    void chooseGroupsAgain(const QList<int> &groupRows);
     void clearDetails();
     void didChooseCopy();
     void didClickDetailsHeader(int column);
@@ -186,4 +190,6 @@ private:
     double m_selectedTotal = 0;
     bool m_finalizeViewOpen = false;
     bool m_refreshing = false;
+    // The groups (rows of the scan's groups) the user chose last.
+    QList<int> m_lastChosenGroupRows;
 };

@@ -1009,25 +1009,25 @@ void MainWindowController::askBeforeQuitting()
                                   QMessageBox::NoButton, window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::ApplicationModal);
-    QPushButton *quit = alert->addButton(u"Quit"_s, QMessageBox::AcceptRole);
-    alert->setDefaultButton(quit);
+    QPushButton *quitButton = alert->addButton(u"Quit"_s, QMessageBox::AcceptRole);
+    alert->setDefaultButton(quitButton);
     alert->setEscapeButton(alert->addButton(u"Cancel"_s, QMessageBox::RejectRole));
     alert->setCheckBox(new QCheckBox(u"Do not ask again"_s, alert));
-    connect(alert, &QMessageBox::finished, this, [this, alert, quit] {
-        if (alert->clickedButton() != quit)
+    connect(alert, &QMessageBox::finished, this, [this, alert, quitButton] {
+        if (alert->clickedButton() != quitButton)
             return;
         if (alert->checkBox()->isChecked()) {
             userDefaults().setObject(true, suppressQuitAlertKey);
             userDefaults().synchronize();
         }
-        confirmQuit();
+        quit();
     });
     m_quitAlert = alert;
     alert->show();
     logScreen(int(m_currentStep), u"alert", {{u"message"_s, alert->text()}});
 }
 
-void MainWindowController::confirmQuit()
+void MainWindowController::quit()
 {
     m_terminating = true;
     window()->close();

@@ -105,6 +105,8 @@ public:
     void startAgain();
     // The last folders again; a beep during a scan or the removal sheet, or without folders.
     void rescan();
+    // Ends the application at once, without the quit question.
+    void quit();
     void addScanPaths(const QStringList &paths);
 
     qint64 currentStep() const { return m_currentStep; }
@@ -212,7 +214,6 @@ private:
     // Whether the window may close now; otherwise it stays, maybe with the quit question.
     bool closeRequested();
     void askBeforeQuitting();
-    void confirmQuit();
     void logStep0();
     void logStep1(QStringView state);
     void logStep2();

@@ -6,6 +6,7 @@
 #include "scanning/RQFile.h"
 #include "services/Preferences.h"
 #include "windows/DuplicateDetailsModel.h"
+#include "windows/SelectionPass.h"
 
 #include <QFile>
 
@@ -44,14 +45,15 @@ bool liesInsideAny(const QString &path, const std::vector<QString> &sortedFolder
 
 void SelectionRules::keepOldestOrNewest(const Groups &groups, bool keepOldest)
 {
-    for (const auto &group : groups) {
-        RQDuplicateFiles::Members ordered = group->duplicates();
+    SelectionPass::run(groups, [keepOldest](const RQDuplicateFiles &group) {
+        RQDuplicateFiles::Members ordered = group.duplicates();
         std::stable_sort(ordered.begin(), ordered.end(), [keepOldest](const auto &left, const auto &right) {
             return DuplicateDetailsModel::isBeforeByCreationDate(*left, *right, keepOldest);
         });
         for (std::size_t position = 0; position < ordered.size(); ++position)
             ordered[position]->setSelected(position != 0);
-    }
+        return ordered.empty() ? nullptr : ordered.front();
+    });
 }
 
 void SelectionRules::untickAll(const Groups &groups)
@@ -82,18 +84,23 @@ bool SelectionRules::applySegment(qint64 segment, const Groups &chosenGroups)
 
 void SelectionRules::keepAllFromRootPath(const Groups &groups, const QString &rootPath)
 {
-    for (const auto &group : groups) {
-        const qsizetype limit = group->count() - 1;
+    SelectionPass::run(groups, [&rootPath](const RQDuplicateFiles &group) {
+        const qsizetype limit = group.count() - 1;
         qsizetype picked = 0;
-        for (const auto &member : group->duplicates()) {
-            if (picked == limit || rq_isChildOfPath(member->path(), rootPath)) {
+        std::shared_ptr<RQFile> lastCopy;
+        for (const auto &member : group.duplicates()) {
+            if (rq_isChildOfPath(member->path(), rootPath)) {
                 member->setSelected(false);
+            } else if (picked == limit) {
+                member->setSelected(false);
+                lastCopy = member;
             } else {
                 member->setSelected(true);
                 ++picked;
             }
         }
-    }
+        return lastCopy;
+    });
 }
 
 double SelectionRules::selectedTotal(const Groups &groups)
@@ -135,8 +142,13 @@ SelectionRules::Groups SelectionRules::whollySelectedGroups(const Groups &groups
 QString SelectionRules::describeGroups(const Groups &groups)
 {
     QStringList lines;
-    for (const auto &group : groups)
-        lines.append(u"'%1' (%2 copies)"_s.arg(group->fileName()).arg(group->count()));
+    for (const auto &group : groups) {
+        // A copy another program deleted since the scan is no copy that would go.
+        const auto copies = std::count_if(group->duplicates().begin(), group->duplicates().end(),
+                                          [](const auto &member) { return isOnDiskAsScanned(*member); });
+        lines.append(copies == 1 ? u"'%1' (1 copy)"_s.arg(group->fileName())
+                                 : u"'%1' (%2 copies)"_s.arg(group->fileName()).arg(copies));
+    }
     return lines.join(u'\n');
 }
 

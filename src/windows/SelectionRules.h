@@ -21,7 +21,8 @@ public:
     using Files = std::vector<std::shared_ptr<RQFile>>;
 
     // In each group, the oldest (or newest) member by creation date stays unticked and every
-    // other member is ticked. Members without a date are kept only when none has one.
+    // other member is ticked. Members without a date are kept only when none has one. Each
+    // pass keeps whatever lies inside a folder it keeps (see SelectionPass).
     static void keepOldestOrNewest(const Groups &groups, bool keepOldest);
     // Unticks every member of the groups.
     static void untickAll(const Groups &groups);
@@ -29,7 +30,7 @@ public:
     // 2 each one's newest; any other segment changes nothing. Answers whether flags changed.
     static bool applySegment(qint64 segment, const Groups &chosenGroups);
     // Keeps the copies under the root and ticks the others, leaving at least one member of
-    // each group unticked.
+    // each group unticked, and whatever lies inside a folder the pass keeps.
     static void keepAllFromRootPath(const Groups &groups, const QString &rootPath);
 
     // The bytes the ticked members of all the groups take, each counted once: an item inside a
@@ -42,7 +43,7 @@ public:
     // The groups with ticks whose every copy would go: no member that can stay (see
     // keptCopy). Hidden groups count as much as visible ones.
     static Groups whollySelectedGroups(const Groups &groups);
-    // "'name' (n copies)", one line per group.
+    // "'name' (n copies)", one line per group, counting the copies still on disk as scanned.
     static QString describeGroups(const Groups &groups);
 
     // The ticked files of every group with ticked bytes, group by group in member order. The

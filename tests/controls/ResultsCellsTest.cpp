@@ -245,6 +245,52 @@ TEST(HSFileCellViewTest, FileRowsTickAndRevealThroughTheirModel)
     EXPECT_EQ(revealed[0].toString(), u"IMG_2041 (locked).jpg"_s);
 }
 
+// A row with an issue keeps the disabled grey when it is selected, where a plain row turns
+// white: its texts never look like those of a file that can be ticked.
+TEST(HSFileCellViewTest, ASelectedRowWithAnIssueStaysGrey)
+{
+    QStandardItemModel model;
+    model.appendRow(fileRow(u"IMG_2041.jpg"_s, false, false));
+    model.appendRow(fileRow(u"IMG_2041 (locked).jpg"_s, false, true));
+    QTableView table;
+    HSFileCellView fileDelegate(HSFileCellView::Texts);
+    table.setItemDelegate(&fileDelegate);
+    table.setModel(&model);
+    table.setColumnHidden(0, true);
+    table.horizontalHeader()->hide();
+    table.verticalHeader()->hide();
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.verticalHeader()->setDefaultSectionSize(HSFileCellView::rowHeight);
+    table.horizontalHeader()->setStretchLastSection(true);
+    table.resize(460, 2 * HSFileCellView::rowHeight + 4);
+    showFocused(table);
+    const QColor white(Qt::white);
+    const QColor grey = table.palette().color(QPalette::Disabled, QPalette::Text);
+    ASSERT_FALSE(near(grey, white));
+
+    for (const int row : {0, 1}) {
+        table.selectRow(row);
+        const QImage image = table.grab().toImage();
+        const QRect cell = table.visualRect(model.index(row, 1)).translated(table.viewport()->pos());
+        const QRect name = fileDelegate.nameRect(cell);
+        int whitePixels = 0;
+        int greyPixels = 0;
+        for (int y = name.top(); y <= name.bottom(); ++y) {
+            for (int x = name.left(); x <= name.right(); ++x) {
+                whitePixels += near(image.pixelColor(x, y), white) ? 1 : 0;
+                greyPixels += near(image.pixelColor(x, y), grey) ? 1 : 0;
+            }
+        }
+        if (row == 0) {
+            EXPECT_GT(whitePixels, 20) << "a selected plain row is white";
+        } else {
+            EXPECT_EQ(whitePixels, 0) << "a selected row with an issue is not white";
+            EXPECT_GT(greyPixels, 20) << "a selected row with an issue is grey";
+        }
+    }
+    ScreenCapture::save(table, u"file-row-issue-selected"_s);
+}
+
 // A long path loses letters of its folders, never of its file name, which tells the copies
 // apart; a name alone wider than the row is elided in its middle.
 TEST(HSFileCellViewTest, APathIsElidedInItsFoldersOnly)

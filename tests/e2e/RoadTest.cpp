@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 
@@ -207,8 +209,8 @@ protected:
     }
 
     // Step 1 to step 2, where the auto-select menu's "Keep Oldest Duplicates", confirmed with
-    // "Select", ticks every copy but the oldest.
-    void selectKeepingOldest(const DuplicateTree &tree, bool photographSteps)
+    // "Select", ticks the copies of the given bytes.
+    void selectKeepingOldest(qint64 tickedBytes, bool photographSteps)
     {
         ASSERT_NO_FATAL_FAILURE(press({u"Return"_s}));
         // The browser writes its total 0.2 s after it appears; until then the status panel may
@@ -236,7 +238,7 @@ protected:
         ASSERT_TRUE(m_input->focus(alert));
         ASSERT_TRUE(m_input->key({u"Return"_s}));
 
-        const QString total = madeAvailableText(double(tree.extraBytes()));
+        const QString total = madeAvailableText(double(tickedBytes));
         const std::optional<ScreenLine> ticked = m_application->waitForScreen([&](const ScreenLine &line) {
             return line.step == 2 && line.state == u"select"_s && line.text(u"status"_s) == total;
         });
@@ -299,7 +301,7 @@ protected:
     void startRemovalKeepingOldest(const DuplicateTree &tree, bool photographSteps, QString &sheet)
     {
         ASSERT_NO_FATAL_FAILURE(chooseAndScan(tree, photographSteps));
-        ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(tree, photographSteps));
+        ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(tree.extraBytes(), photographSteps));
         sheet = openRemovalSheet(tree.keepOldestTicked(), photographSteps);
         ASSERT_FALSE(sheet.isEmpty());
         ASSERT_NO_FATAL_FAILURE(pressInSheet(sheet));
@@ -390,6 +392,15 @@ protected:
                 return false;
             },
             RunningApplication::waitMilliseconds);
+    }
+
+    // Ends the application by Control-Q and expects it to end cleanly.
+    void quitByKey()
+    {
+        ASSERT_NO_FATAL_FAILURE(press({u"ctrl+q"_s}));
+        const std::optional<int> status = m_application->waitForExit(10000);
+        ASSERT_TRUE(status) << "the application did not end within 10 s";
+        EXPECT_EQ(*status, 0);
     }
 
     std::unique_ptr<XInput> m_input;
@@ -588,9 +599,63 @@ TEST_F(RoadTest, StepZeroAtTwiceTheScale)
     ASSERT_GE(icon.width(), 100) << "no icon-add picture found on the 2x screen";
     ASSERT_GE(icon.height(), 100) << "no icon-add picture found on the 2x screen";
     EXPECT_FALSE(isPixelDoubled(m_shooter.last(), icon, window.topLeft()));
+    ASSERT_NO_FATAL_FAILURE(quitByKey());
+}
 
-    ASSERT_NO_FATAL_FAILURE(press({u"ctrl+q"_s}));
-    const std::optional<int> status = m_application->waitForExit(10000);
-    ASSERT_TRUE(status) << "the application did not end within 10 s";
-    EXPECT_EQ(*status, 0);
+// C/p.bin is written first, then A with p.bin and q.bin, then B as a copy of A. Keep Oldest
+// keeps A, the older folder, and with it A/p.bin: it ticks B and C/p.bin, which Clean moves to
+// the Trash, and A stays whole.
+TEST_F(RoadTest, KeepOldestLeavesTheFolderItKeepsWhole)
+{
+    const QString root = m_world.treeFolder(u"nested"_s);
+    const QByteArray p(30'000, 'p');
+    const QByteArray q(40'000, 'q');
+    const auto write = [&](const QString &path, const QByteArray &content) {
+        QDir().mkpath(QFileInfo(root + path).path());
+        QFile file(root + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    };
+    // Birth times are kept in clock ticks of a few milliseconds on some file systems.
+    ASSERT_NO_FATAL_FAILURE(write(u"/C/p.bin"_s, p));
+    QThread::msleep(20);
+    ASSERT_NO_FATAL_FAILURE(write(u"/A/p.bin"_s, p));
+    ASSERT_NO_FATAL_FAILURE(write(u"/A/q.bin"_s, q));
+    QThread::msleep(20);
+    ASSERT_NO_FATAL_FAILURE(write(u"/B/p.bin"_s, p));
+    ASSERT_NO_FATAL_FAILURE(write(u"/B/q.bin"_s, q));
+    const QDateTime older = QFileInfo(root + u"/C/p.bin"_s).birthTime();
+    ASSERT_TRUE(older.isValid()) << "the file system keeps no birth time";
+    ASSERT_LT(older, QFileInfo(root + u"/A"_s).birthTime());
+    ASSERT_LT(QFileInfo(root + u"/A"_s).birthTime(), QFileInfo(root + u"/B"_s).birthTime());
+
+    ASSERT_NO_FATAL_FAILURE(startApplication(m_world.environment(E2eSession::xServer()->display())));
+    ASSERT_TRUE(m_input->click(mainWindowGeometry().center()));
+    ASSERT_NO_FATAL_FAILURE(chooseInChooser(root));
+    ASSERT_TRUE(waitForLabel(u"nested"_s)) << "the folder was not chosen";
+    ASSERT_NO_FATAL_FAILURE(press({u"Return"_s}));
+    const std::optional<ScreenLine> results = m_application->waitForScreen(1, u"results"_s);
+    ASSERT_TRUE(results) << "the scan did not end with results";
+    // The folder pair and, for p.bin, C's copy with one in the folders.
+    EXPECT_EQ(results->text(u"duplicates"_s), u"2"_s);
+
+    const qint64 ticked = p.size() + q.size() + p.size();
+    ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(ticked, false));
+    const QString sheet = openRemovalSheet({root + u"/B"_s, root + u"/C/p.bin"_s}, false);
+    ASSERT_FALSE(sheet.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(pressInSheet(sheet));
+    ASSERT_NO_FATAL_FAILURE(expectFinished(2, ticked, u"finished-kept-folder"_s));
+
+    for (const auto &[path, content] : {std::pair(u"/A/p.bin"_s, p), std::pair(u"/A/q.bin"_s, q)}) {
+        QFile kept(root + path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(kept.readAll(), content) << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + u"/B"_s));
+    EXPECT_FALSE(QFileInfo::exists(root + u"/C/p.bin"_s));
+    QStringList trashed = HomeTrash(m_world.trashFolder()).items().keys();
+    trashed.removeIf([&](const QString &item) { return !item.startsWith(root + u'/'); });
+    EXPECT_EQ(trashed, (QStringList{root + u"/B"_s, root + u"/C/p.bin"_s}));
+    ASSERT_NO_FATAL_FAILURE(quitByKey());
+    // A home without the other platform's recent-libraries list is nothing wrong to report.
+    EXPECT_FALSE(m_application->output().contains(u"com.apple.iApps.plist"_s)) << m_application->output().toStdString();
 }

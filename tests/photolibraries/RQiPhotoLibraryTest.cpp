@@ -127,11 +127,31 @@ TEST(RQiPhotoLibraryTest, MalformedRecentListsAreLoggedAndGiveNoLibraries)
         EXPECT_FALSE(iPhoto.pathIsPhotoLibrary(u"/data/iPhoto Library/a.jpg"_s));
     }
 
+    // A list that is not there is the rule where iPhoto never ran, and is not logged; one that
+    // is there and cannot be read is.
     const QString absent = folder.filePath(u"absent.plist"_s);
-    LogCapture log;
-    const RQiPhotoLibrary iPhoto(ApplicationRegistry(), absent);
-    EXPECT_TRUE(iPhoto.libraryPaths().isEmpty());
-    EXPECT_EQ(log.lines(), QStringList{u"Could not load data for file: "_s + absent});
+    const QString unreadable = folder.filePath(u"folder.plist"_s);
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    const struct {
+        QString list;
+        QStringList log;
+    } missing[] = {{absent, {}}, {unreadable, {u"Could not load data for file: "_s + unreadable}}};
+    for (const auto &testCase : missing) {
+        LogCapture log;
+        const RQiPhotoLibrary iPhoto(ApplicationRegistry(), testCase.list);
+        EXPECT_TRUE(iPhoto.libraryPaths().isEmpty());
+        EXPECT_EQ(log.lines(), testCase.log) << testCase.list.toStdString();
+    }
+}
+
+TEST(RQiPhotoLibraryTest, WithoutHomeTheListIsTheAccountsOwn)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qunsetenv("HOME");
+    const RQiPhotoLibrary iPhoto;
+    qputenv("HOME", savedHome);
+    ASSERT_FALSE(UserAccount::homeDirectory().isEmpty());
+    EXPECT_EQ(iPhoto.plistPath(), UserAccount::homeDirectory() + u"/Library/Preferences/com.apple.iApps.plist"_s);
 }
 
 TEST(RQiPhotoLibraryTest, ReadsTheListOfHome)

@@ -392,6 +392,21 @@ TEST_F(RQDuplicateFinderTest, PackagesAreComparedWholeNotByTheirContents)
     EXPECT_EQ(groupsOf(scan({root(u"one"_s), root(u"two"_s)})), QStringList{u"one/Tool.app/ | two/Tool.app/"_s});
 }
 
+TEST_F(RQDuplicateFinderTest, PackageNamedRootsAreComparedLikeOtherFolders)
+{
+    // The user chose these folders: what they hold is compared, whatever their names, while a
+    // folder of such a name inside a root is still compared only as a whole.
+    for (const QString &name : {u"Kit.framework"_s, u"Build.xcarchive"_s, u"Index.pbxindex"_s,
+                                u"Strings.pbxstring"_s, u"Tool.app"_s}) {
+        write(name + u"/a"_s, 3000, 'a');
+        write(name + u"/copy/a"_s, 3000, 'a');
+        write(name + u"/Inner.framework/b"_s, 3100, 'b');
+        write(name + u"/Inner.framework/c"_s, 3100, 'b');
+        EXPECT_EQ(groupsOf(scan({root(name)})), QStringList{name + u"/a | "_s + name + u"/copy/a"_s})
+            << name.toStdString();
+    }
+}
+
 TEST_F(RQDuplicateFinderTest, FoldersBelowTheMinimumAreNotOffered)
 {
     for (const QString &copy : {u"A"_s, u"B"_s}) {

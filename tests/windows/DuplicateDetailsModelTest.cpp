@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QLocale>
 #include <QObject>
 #include <QSignalSpy>
 
@@ -130,5 +131,35 @@ TEST(DuplicateDetailsModelTest, TextsOfARow)
             EXPECT_TRUE(date.contains(u"2020"_s)) << date.toStdString();
         else
             EXPECT_EQ(date, u"---"_s);
+    }
+}
+
+// The subtitle's date, in the local time zone, reads "MMM d, yyyy h:mm:ss AP".
+TEST(DuplicateDetailsModelTest, TheDateReadsMonthDayYearAndTwelveHourTime)
+{
+    if (QLocale::system().monthName(3, QLocale::ShortFormat) != u"Mar"_s)
+        GTEST_SKIP() << "the texts below are those of an English locale";
+    struct Case
+    {
+        QDateTime local;
+        QString text;
+    };
+    // In the model's order, oldest first.
+    const Case cases[] = {
+        {QDateTime(QDate(2019, 12, 25), QTime(0, 0, 9)), u"Dec 25, 2019 12:00:09 AM"_s},
+        {QDateTime(QDate(2020, 1, 12), QTime(9, 7, 8)), u"Jan 12, 2020 9:07:08 AM"_s},
+        {QDateTime(QDate(2021, 3, 3), QTime(16, 5, 6)), u"Mar 3, 2021 4:05:06 PM"_s},
+    };
+    RQDuplicateFiles::Members members;
+    for (const Case &testCase : cases) {
+        members.push_back(file(u"/copies/%1/a.jpg"_s.arg(members.size()), 1500));
+        members.back()->setCreationDate(testCase.local.toUTC());
+    }
+    DuplicateGroupsModel groupsModel(Groups{group(members)});
+    DuplicateDetailsModel model(&groupsModel);
+    model.setGroupRows({0});
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, DuplicateDetailsModel::FileColumn);
+        EXPECT_EQ(index.data(DuplicateDetailsModel::CreationDateTextRole).toString(), cases[row].text);
     }
 }

@@ -106,6 +106,14 @@ protected:
 
     Ui::DuplicatesViewController &form() { return *m_browser->form(); }
 
+    QStringList chosenGroupNames()
+    {
+        QStringList names;
+        for (const QModelIndex &index : form().filesTableView->selectionModel()->selectedRows())
+            names.append(m_groups[std::size_t(m_browser->visibleGroups()->groupRow(index.row()))]->fileName());
+        return names;
+    }
+
     void chooseGroups(const QList<int> &visibleRows)
     {
         QItemSelection selection;
@@ -272,12 +280,13 @@ TEST_F(DuplicatesViewControllerTest, NextNamesAGroupWhoseOnlyUntickedCopyIsGone)
     EXPECT_EQ(confirm(u"Cancel"_s), std::optional<bool>(true));
     QFile::remove(m_groups[0]->duplicates()[2]->path());
     EXPECT_EQ(confirm(u"Cancel"_s), std::optional<bool>(false));
-    EXPECT_TRUE(m_lastText.contains(u"'a.txt' (3 copies)"_s));
+    // The copy deleted meanwhile is not counted among those that would go.
+    EXPECT_TRUE(m_lastText.contains(u"'a.txt' (2 copies)"_s)) << m_lastText.toStdString();
     EXPECT_FALSE(m_lastText.contains(u"bb.txt"_s));
     expectSoundHandOff();
 }
 
-TEST_F(DuplicatesViewControllerTest, AChosenGroupThatASearchHidesLeavesTheChoice)
+TEST_F(DuplicatesViewControllerTest, AChosenGroupThatASearchHidesComesBackWhenTheSearchIsCleared)
 {
     open({realGroup(u"alpha.txt"_s, 2), realGroup(u"beta.txt"_s, 3), realGroup(u"gamma.txt"_s, 2)});
     // Sort by name, choose beta, then search for something only alpha has.
@@ -292,13 +301,23 @@ TEST_F(DuplicatesViewControllerTest, AChosenGroupThatASearchHidesLeavesTheChoice
         QString search;
         int details;
     };
-    const Case cases[] = {{u"bet"_s, 3}, {u"alp"_s, 0}, {u""_s, 0}};
+    // Hidden, beta leaves the choice; the search cleared, as its clear button does, shows it
+    // chosen again.
+    const Case cases[] = {{u"bet"_s, 3}, {u"alp"_s, 0}, {u""_s, 3}};
     for (const Case &testCase : cases) {
-        QTest::keyClicks(form().searchField, QString());
-        form().searchField->setText(testCase.search);
+        form().searchField->setFocus();
+        QTest::keyClick(form().searchField, Qt::Key_A, Qt::ControlModifier);
+        if (testCase.search.isEmpty())
+            QTest::keyClick(form().searchField, Qt::Key_Delete);
+        else
+            QTest::keyClicks(form().searchField, testCase.search);
         EXPECT_EQ(m_browser->detailsModel()->rowCount(), testCase.details) << testCase.search.toStdString();
+        if (testCase.details == 0) {
+            EXPECT_TRUE(form().pathLabel->text().isEmpty());
+        }
     }
-    EXPECT_TRUE(form().pathLabel->text().isEmpty());
+    EXPECT_EQ(chosenGroupNames(), QStringList{u"beta.txt"_s});
+    EXPECT_EQ(form().pathLabel->text(), u"beta.txt"_s);
 }
 
 TEST_F(DuplicatesViewControllerTest, TheScreenReappearingOverAnEmptySearchChoosesNothing)
@@ -865,9 +884,21 @@ TEST_F(DuplicatesViewControllerTest, SortingByNameFromTheMenuKeepsTheClickedGrou
     const int clicked = m_browser->visibleGroups()->groupRow(1);
     ASSERT_EQ(m_browser->detailsModel()->groupRows(), QList<int>{clicked});
 
-    for (const char *title : {"Name", "Ascending"}) {
+    // The menu ticks the key and the direction in force, and only them.
+    const auto checkedItems = [this] {
+        QStringList checked;
+        for (const QAction *item : m_browser->sortMenu()->actions()) {
+            if (item->isChecked())
+                checked.append(item->text());
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedItems(), (QStringList{u"Size"_s, u"Descending"_s}));
+    const std::pair<const char *, QStringList> picks[] = {{"Name", {u"Name"_s, u"Descending"_s}},
+                                                          {"Ascending", {u"Name"_s, u"Ascending"_s}}};
+    for (const auto &[title, checked] : picks) {
         SCOPED_TRACE(title);
-        QTimer::singleShot(50, [title] {
+        QTimer::singleShot(50, [title = title] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu)
                 return;
@@ -888,6 +919,7 @@ TEST_F(DuplicatesViewControllerTest, SortingByNameFromTheMenuKeepsTheClickedGrou
         EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
         EXPECT_EQ(m_browser->detailsModel()->groupRows(), QList<int>{clicked});
         EXPECT_EQ(form().pathLabel->text(), m_groups[std::size_t(clicked)]->fileName());
+        EXPECT_EQ(checkedItems(), checked);
     }
 }
 

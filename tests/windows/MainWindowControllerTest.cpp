@@ -19,9 +19,12 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QThread>
 
 #include <functional>
 
@@ -819,4 +822,149 @@ TEST_F(MainWindowControllerTest, AScreenReaderReadsEachStepAsShown)
     processEventsFor(300);
     finishTransitions();
     expectButtonsAndPicturesReadAsShown(window());
+}
+
+namespace {
+
+// C/p.bin is written first, then A with p.bin and q.bin, then B as a copy of A: the oldest
+// p.bin lies outside the folders A and B, and A is older than B. Answers the scanned folder.
+QString treeWithAFileOlderThanItsFolderCopy(const TemporaryFolder &folder)
+{
+    const QByteArray p(3000, 'p');
+    const QByteArray q(4000, 'q');
+    // Birth times are kept in clock ticks of a few milliseconds on some file systems.
+    const auto later = [] { QThread::msleep(20); };
+    folder.writeFile(u"fixture/C/p.bin"_s, p);
+    later();
+    folder.writeFile(u"fixture/A/p.bin"_s, p);
+    folder.writeFile(u"fixture/A/q.bin"_s, q);
+    later();
+    folder.writeFile(u"fixture/B/p.bin"_s, p);
+    folder.writeFile(u"fixture/B/q.bin"_s, q);
+    return folder.filePath(u"fixture"_s);
+}
+
+// The paths of the browser's ticked files, below the folder, sorted.
+QStringList tickedBelow(DuplicatesViewController &browser, const QString &folder)
+{
+    QStringList ticked;
+    for (const auto &group : browser.groupsModel()->groups()) {
+        for (const auto &member : group->duplicates()) {
+            if (member->isSelected())
+                ticked.append(member->path().mid(folder.size() + 1));
+        }
+    }
+    ticked.sort();
+    return ticked;
+}
+
+} // namespace
+
+// Keep Oldest, chosen from the auto-select menu by mouse and keys, keeps folder A, which is
+// older than its copy B, and with it A/p.bin: the older C/p.bin goes instead of A's.
+TEST_F(MainWindowControllerTest, KeepOldestKeepsWhatLiesInsideTheFolderItKeeps)
+{
+    const QString tree = treeWithAFileOlderThanItsFolderCopy(m_folder);
+    scan({tree});
+    ASSERT_TRUE(controller().hasResults());
+    QTest::mouseClick(form().nextButton, Qt::LeftButton);
+    ASSERT_EQ(controller().currentStep(), 2);
+    DuplicatesViewController &browser = *controller().duplicatesViewController();
+    ASSERT_EQ(browser.groupsModel()->groups().size(), 2U);
+
+    QTest::mouseClick(browser.form()->autoselectButton, Qt::LeftButton);
+    QMenu *menu = browser.autoselectMenu();
+    ASSERT_TRUE(menu->isVisible()) << "the auto-select menu did not open";
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QMessageBox *question = waitForAlert();
+    ASSERT_NE(question, nullptr) << "no confirmation was asked";
+    press(*question, u"Select"_s);
+    ASSERT_TRUE(processEventsUntil([] { return shownAlert() == nullptr; }, 2000));
+
+    EXPECT_EQ(tickedBelow(browser, tree), (QStringList{u"B/"_s, u"C/p.bin"_s}));
+    QStringList handedOff;
+    for (const auto &file : browser.removalHandOff().files)
+        handedOff.append(file->path().mid(tree.size() + 1));
+    handedOff.sort();
+    EXPECT_EQ(handedOff, (QStringList{u"B/"_s, u"C/p.bin"_s}));
+}
+
+// Mend: the results chose their first group only 0.2 s after they appeared, and a Keep Oldest
+// pressed before that met no chosen group and did nothing.
+TEST_F(MainWindowControllerTest, KeepOldestPressedAsTheResultsAppearActsOnTheFirstGroup)
+{
+    scan({treeWithDuplicates()});
+    // No event is processed between Next and the click, so no timer of the browser runs.
+    QTest::mouseClick(form().nextButton, Qt::LeftButton);
+    ASSERT_EQ(controller().currentStep(), 2);
+    DuplicatesViewController &browser = *controller().duplicatesViewController();
+    QTest::mouseClick(browser.form()->keepOldestButton, Qt::LeftButton);
+    const auto &copies = browser.groupsModel()->groups().front()->duplicates();
+    EXPECT_EQ(std::count_if(copies.begin(), copies.end(), [](const auto &copy) { return copy->isSelected(); }),
+              qsizetype(copies.size()) - 1);
+}
+
+// Every screen change after the window's first fades the new screen in; the first comes at
+// once.
+TEST_F(MainWindowControllerTest, EveryScreenChangeAfterTheFirstFadesIn)
+{
+    const auto fadingIn = [this] {
+        const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(controller().currentView()->graphicsEffect());
+        const QAbstractAnimation *fade = controller().screenTransition();
+        return effect && effect->opacity() < 0.5 && fade && fade->state() == QAbstractAnimation::Running;
+    };
+    EXPECT_EQ(controller().currentView(), form().dropView);
+    EXPECT_EQ(form().dropView->graphicsEffect(), nullptr);
+    EXPECT_EQ(controller().screenTransition(), nullptr);
+
+    choose({treeWithDuplicates()});
+    QTest::mouseClick(form().startButton, Qt::LeftButton);
+    EXPECT_TRUE(fadingIn()) << "to the statistics";
+    ASSERT_TRUE(processEventsUntil([this] { return !controller().isScanning(); }));
+    struct Change
+    {
+        const char *what;
+        std::function<void()> make;
+        qint64 step;
+    };
+    const Change changes[] = {
+        {"to the results", [this] { QTest::mouseClick(form().nextButton, Qt::LeftButton); }, 2},
+        {"back to the statistics", [this] { QTest::mouseClick(form().backButton, Qt::LeftButton); }, 1},
+        {"to the results again", [this] { QTest::mouseClick(form().nextButton, Qt::LeftButton); }, 2},
+        {"a new scan", [this] { controller().startAgain(); }, 0},
+    };
+    for (const Change &change : changes) {
+        finishTransitions();
+        change.make();
+        EXPECT_EQ(controller().currentStep(), change.step) << change.what;
+        EXPECT_TRUE(fadingIn()) << change.what;
+    }
+}
+
+// A new scan forgets the folders chosen for the last one, so that they do not come back with
+// the next folder chosen.
+TEST_F(MainWindowControllerTest, ANewScanForgetsTheLastFolders)
+{
+    const QString scanned = treeWithDuplicates();
+    scan({scanned});
+    controller().startAgain();
+    EXPECT_FALSE(form().contentView->filePaths().value_or(QSet<QString>()).contains(scanned));
+    const QString other = treeWithoutDuplicates();
+    choose({other});
+    EXPECT_EQ(form().selectLabel->text(), u"unique"_s);
+    QTest::mouseClick(form().startButton, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([this] { return !controller().isScanning(); }));
+    EXPECT_EQ(controller().lastScanPaths(), QStringList{other});
+}
+
+// Quit ends the application at once, even where closing the window asks first.
+TEST_F(MainWindowControllerTest, QuitEndsTheApplicationWithoutAQuestion)
+{
+    scan({treeWithDuplicates()});
+    controller().goNext();
+    ASSERT_EQ(closeOutcome(), OnClose::Asks);
+    controller().quit();
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_EQ(m_terminations, 1);
 }

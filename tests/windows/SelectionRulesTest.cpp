@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace results;
@@ -102,6 +103,61 @@ TEST(SelectionRulesTest, KeepAllFromAFolder)
         const auto each = group(members);
         SelectionRules::keepAllFromRootPath({each}, testCase.root);
         EXPECT_EQ(ticks(*each), testCase.after) << testCase.what;
+    }
+}
+
+TEST(SelectionRulesTest, APassKeepsWhatLiesInsideTheFoldersItKeeps)
+{
+    // C/p.bin was made first, then A with p.bin, then B as a copy of A: the folder group
+    // {A, B} and, for p.bin, the group {C/p.bin, A/p.bin}. Deeper, O1 and O2 are equal folders
+    // and O1/in is equal to I, each made before the other; F/f equals O1/in/f. X and Y are
+    // equal too, and A/p.bin equals X/p.bin. The groups are listed inner ones first.
+    const auto dated = [](std::shared_ptr<RQFile> item, int createdDay) {
+        item->setCreationDate(day(createdDay));
+        return item;
+    };
+    const auto fileGroup = group({file(u"/t/C/p.bin"_s, 100, 0), file(u"/t/A/p.bin"_s, 100, 1)});
+    const auto folderGroup = group({dated(folder(u"/t/A"_s, 200), 1), dated(folder(u"/t/B"_s, 200), 2)});
+    const auto lateFolderGroup = group({dated(folder(u"/t/B"_s, 200), 2), dated(folder(u"/t/A"_s, 200), 1)});
+    const auto deepFile = group({file(u"/t/F/f"_s, 100, 0), file(u"/t/O1/in/f"_s, 100, 1)});
+    const auto inner = group({dated(folder(u"/t/I"_s, 100), 0), dated(folder(u"/t/O1/in"_s, 100), 1)});
+    const auto outer = group({dated(folder(u"/t/O1"_s, 300), 0), dated(folder(u"/t/O2"_s, 300), 1)});
+    const auto bothHeld = group({file(u"/t/A/p.bin"_s, 100, 5), file(u"/t/X/p.bin"_s, 100, 4)});
+    const auto otherFolders = group({dated(folder(u"/t/X"_s, 200), 1), dated(folder(u"/t/Y"_s, 200), 2)});
+
+    struct Case
+    {
+        const char *what;
+        Groups groups;
+        std::function<void(const Groups &)> pass;
+        QStringList after;
+    };
+    const auto keepOldest = [](const Groups &groups) { SelectionRules::keepOldestOrNewest(groups, true); };
+    const Case cases[] = {
+        // The oldest p.bin lies outside A, which stays: A/p.bin stays and C/p.bin goes.
+        {"keep oldest", {fileGroup, folderGroup}, keepOldest, {u"x."_s, u".x"_s}},
+        // Every copy lies in a folder that stays: none is ticked.
+        {"every copy held", {bothHeld, folderGroup, otherFolders}, keepOldest, {u".."_s, u".x"_s, u".x"_s}},
+        // O1 stays, so O1/in stays and I goes; so does F/f, whose copy lies in O1/in.
+        {"two levels", {deepFile, inner, outer}, keepOldest, {u"x."_s, u"x."_s, u".x"_s}},
+        // Nothing of {A, B} lies under C: B is ticked and A kept as the last copy, so A/p.bin
+        // stays, as does C/p.bin, which lies under the chosen folder.
+        {"keep all from a folder",
+         {Groups{group({file(u"/t/A/p.bin"_s, 100, 1), file(u"/t/C/p.bin"_s, 100, 0)}), lateFolderGroup}},
+         [](const Groups &groups) { SelectionRules::keepAllFromRootPath(groups, u"/t/C"_s); },
+         {u".."_s, u"x."_s}},
+        // The segmented control keeps each chosen group's oldest by the same pass.
+        {"segment", {fileGroup, folderGroup},
+         [](const Groups &groups) { SelectionRules::applySegment(1, groups); }, {u"x."_s, u".x"_s}},
+    };
+    for (const Case &testCase : cases) {
+        for (const auto &each : testCase.groups)
+            setTicks(*each, QString(qsizetype(each->count()), u'.'));
+        testCase.pass(testCase.groups);
+        QStringList after;
+        for (const auto &each : testCase.groups)
+            after.append(ticks(*each));
+        EXPECT_EQ(after, testCase.after) << testCase.what;
     }
 }
 
@@ -244,7 +300,7 @@ TEST_F(SelectionRulesDiskTest, GroupsThatWouldLoseEveryCopyAreNamed)
 
     const auto wholly = SelectionRules::whollySelectedGroups(groups);
     EXPECT_EQ(wholly, (Groups{ticked, deleted}));
-    EXPECT_EQ(SelectionRules::describeGroups(wholly), u"'all.txt' (2 copies)\n'gone.txt' (3 copies)"_s);
+    EXPECT_EQ(SelectionRules::describeGroups(wholly), u"'all.txt' (2 copies)\n'gone.txt' (2 copies)"_s);
 }
 
 TEST(SelectionRulesTest, GroupsWithoutTickedBytesAreNotHandedOff)
