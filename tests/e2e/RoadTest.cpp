@@ -538,7 +538,7 @@ TEST_F(RoadTest, PermanentDeletionIsAnnouncedAndTheKeyboardTicks)
     ASSERT_TRUE(escapeCloses(preferences)) << "Escape did not close Preferences";
 
     ASSERT_NO_FATAL_FAILURE(chooseAndScan(tree, false));
-    ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(tree, false));
+    ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(tree.extraBytes(), false));
     // The focus is on "Auto Select…", which was clicked; six steps back along the row of buttons
     // is the list of copies, on the first group's oldest copy (the largest group comes first).
     ASSERT_NO_FATAL_FAILURE(press({u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s,
