@@ -29,6 +29,7 @@
 #include "ui_DuplicatesViewController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -355,7 +356,9 @@ void DuplicatesViewController::firstRowSetUp()
     // A group chosen since the screen appeared stays chosen.
     if (chosenGroupRows().isEmpty())
         chooseFirstGroup();
-    view()->setFocus();
+    // A control the user reached since the screen appeared keeps the focus.
+    if (!view()->isAncestorOf(QApplication::focusWidget()))
+        view()->setFocus();
     updateBottomToolbar();
 }
 
