@@ -292,6 +292,8 @@ TEST(RQDuplicateFinderDigestsTest, FilesThatDifferOnlyInTheirLastByteAreNeverRea
         cases[index].file = fileOfSize(path, double(cases[index].content.size()));
     }
 
+    // The digest library reads its configuration file on first use, not counted here.
+    Sha1Hasher::digest(nullptr, 0);
     const qint64 processReadBefore = bytesReadByProcess();
     RQDuplicateFinderDigests digests(64 * 1024, 64 * 1024);
     for (const Case &file : cases)
