@@ -4,6 +4,9 @@
   make-tree.py OUT [--seed N] [--scale F]     the mixed tree (about 1.3 GB at scale 1)
   make-tree.py OUT --entries N [--seed N]     N entries, mostly empty files, for memory figures
   make-tree.py OUT --entries N --small        N entries, files of 1 to 16 KB (8.5 KB on average)
+  make-tree.py OUT --ends N [--seed N]       N sets of files of one size that share their first
+                                              block: copies, and files that differ near the end
+                                              or in the middle only
   make-tree.py OUT --chain N [--side-by-side]  N folders nested one in the next (or N folders side
                                               by side), each holding one empty file: the scan of
                                               the chain should take about the time of the other
@@ -144,6 +147,25 @@ def mixed_tree(out, rng, scale):
         write(os.path.join(base, "D", "d", "d-only"), rng.randbytes(sized(rng, 1000, 100000)))
 
 
+def ends_tree(out, rng, sets):
+    """sets folders, each of files of one size (40 KB to 8 MB, some between one and two blocks of
+    64 KiB) that share their first block: an original and its copy, one with its last byte
+    changed, one changed 40,000 bytes before its end, and one changed in the middle only, which
+    only a whole read tells from the original."""
+    block = 64 * 1024
+    for index in range(sets):
+        size = sized(rng, block + 1, 2 * block) if index % 4 == 0 else sized(rng, 40 * 1000, 8 * 1000 * 1000)
+        data = rng.randbytes(size)
+        folder = os.path.join(out, "ends", "s%04d" % index)
+        variants = {"original": None, "copy": None, "last-byte": size - 1, "near-end": size - 40000,
+                    "middle": size // 2}
+        for name, where in variants.items():
+            content = bytearray(data)
+            if where is not None and where >= 0:
+                content[where] ^= 0xFF
+            write(os.path.join(folder, name), bytes(content))
+
+
 def small_content(rng, pool, made):
     """Content of 1 to 16 KB for the made-th small file, cut from the random pool: sizes spread
     evenly, so that each size is shared by about N / 15,000 files; one file in ten copies an
@@ -207,6 +229,7 @@ def main():
     parser.add_argument("--entries", type=int, default=0)
     parser.add_argument("--small", action="store_true")
     parser.add_argument("--chain", type=int, default=0)
+    parser.add_argument("--ends", type=int, default=0)
     parser.add_argument("--side-by-side", action="store_true")
     arguments = parser.parse_args()
     if os.path.exists(arguments.out):
@@ -214,6 +237,8 @@ def main():
     rng = random.Random(arguments.seed)
     if arguments.chain:
         folders_tree(arguments.out, arguments.chain, not arguments.side_by_side)
+    elif arguments.ends:
+        ends_tree(arguments.out, rng, arguments.ends)
     elif arguments.entries:
         entries_tree(arguments.out, rng, arguments.entries, arguments.small)
     else:

@@ -1,15 +1,15 @@
 // Runs one scan of the given roots, as the application would, and prints what it found.
 // The last line is "groups=G members=M extra=E extra_bytes=B seconds=S"; the lines before it
 // give peak memory, the bytes read (which, unlike wall time, the load of the machine does not
-// move) and when the walk ended.
+// move), those of them that each step of the digests read, and when the walk ended.
 
 #include "scanning/RQDuplicateFiles.h"
 #include "scanning/RQDuplicateFinder.h"
 #include "scanning/RQFile.h"
+#include "support/ProcessReads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,19 +26,6 @@ long peakResidentKilobytes()
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// Bytes this process has read through read() and its kind so far: "rchar" of /proc/self/io.
-long long bytesRead()
-{
-    QFile io(u"/proc/self/io"_s);
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
 }
 
 // Backslashes and control characters as C escapes, so that every path stays on its line.
@@ -104,7 +91,7 @@ int main(int argc, char **argv)
         return usage();
 
     const long baseline = peakResidentKilobytes();
-    const long long bytesReadBefore = bytesRead();
+    const qint64 bytesReadBefore = bytesReadByProcess();
     auto finder = RQDuplicateFinder::duplicateFinderWithPaths(arguments, minimumFileSize);
     QElapsedTimer timer;
     // When the main thread first heard of each step (-1: never): where the time goes.
@@ -136,7 +123,12 @@ int main(int argc, char **argv)
                     static_cast<long long>(items), peak, baseline,
                     items > 0 ? double(peak - baseline) * 1024.0 / double(items) : 0.0);
         // The walk ends where stage 1 begins.
-        std::printf("bytes_read=%lld walk_seconds=%.3f\n", bytesRead() - bytesReadBefore, stepStarts[1]);
+        std::printf("bytes_read=%lld walk_seconds=%.3f\n", static_cast<long long>(bytesReadByProcess() - bytesReadBefore),
+                    stepStarts[1]);
+        const RQDuplicateFinderDigests::BytesRead digestBytes = finished->digestBytesRead();
+        std::printf("digest_bytes_read first_blocks=%lld last_blocks=%lld rest=%lld\n",
+                    static_cast<long long>(digestBytes.firstBlocks), static_cast<long long>(digestBytes.lastBlocks),
+                    static_cast<long long>(digestBytes.rest));
         std::printf("first_report_seconds=");
         for (const double start : stepStarts)
             std::printf("%.3f ", start);

@@ -1,6 +1,6 @@
 // Times the directory walk over the roots with one reading thread and with every one, then the
-// walk's two calls per entry on their own (statx, and listxattr for the backup test), so that
-// their share of the walk on one thread is known.
+// walk's calls on their own (statx per entry, and listxattr per folder for the backup test), so
+// that their share of the walk on one thread is known.
 
 #include "platform/DirectoryWalker.h"
 #include "platform/WalkPaths.h"
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -84,14 +85,18 @@ int main(int argc, char **argv)
         if (folder >= 0)
             ::close(folder);
     };
+    // The walk lists the attributes of folders only, whose paths end in "/".
+    const auto isFolder = [](const char *path) { return std::string_view(path).ends_with('/'); };
     const double relativeListings = secondsOf([&] {
-        eachRelative([&names](int folder, const char *name, const char *) {
-            (void)::syscall(SYS_listxattrat, folder, name, AT_SYMLINK_NOFOLLOW, names.data(), names.size());
+        eachRelative([&names, &isFolder](int folder, const char *name, const char *path) {
+            if (isFolder(path))
+                (void)::syscall(SYS_listxattrat, folder, name, AT_SYMLINK_NOFOLLOW, names.data(), names.size());
         });
     });
     const double pathListings = secondsOf([&] {
-        eachRelative([&names](int, const char *, const char *path) {
-            (void)::llistxattr(path, names.data(), names.size());
+        eachRelative([&names, &isFolder](int, const char *, const char *path) {
+            if (isFolder(path))
+                (void)::llistxattr(path, names.data(), names.size());
         });
     });
     const double statxs = secondsOf([&] {

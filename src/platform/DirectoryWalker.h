@@ -59,15 +59,16 @@ struct DirectoryEntry
     std::int64_t modificationTimeNs = 0;
     // Invalid when the file system keeps no birth time.
     QDateTime creationDate;
-    // The extended-attribute names, with a leading "user." dropped, so names stored by other
-    // systems compare as they were written there. Empty for most entries.
+    // A folder's extended-attribute names, with a leading "user." dropped, so names stored by
+    // other systems compare as they were written there. Empty for most folders, and for every
+    // other entry: only folders are listed, since only a folder can mark a backup.
     QStringList extendedAttributeNames;
 };
 
 // Walks a folder tree depth first, each folder's entries in byte order of their names (so equal
 // trees are met in the same order on every file system), a folder's entries right after it.
 // It never follows a symbolic link, skips hidden entries, and reports what it passed over.
-// Per entry it costs one statx and one listxattr. Folders are read whole, by the walk's thread
+// Per entry it costs one statx, and a folder one listxattr more. Folders are read whole, by the walk's thread
 // or ahead of it by helper threads, and handed out in the same order whatever the number of
 // threads; a folder holds a descriptor while a subfolder of it is still to be opened.
 // next() and skipDescendants() from one thread at a time.

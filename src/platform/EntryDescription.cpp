@@ -100,7 +100,6 @@ void readExtendedAttributes(int directoryDescriptor, const char *name, int flags
                             DirectoryEntry &entry)
 {
     std::vector<char> &buffer = threadBuffer();
-    entry.extendedAttributeNames.clear();
     const ssize_t listLength = readAttributeList(directoryDescriptor, name, flags, fullPath.c_str(), buffer);
     for (ssize_t offset = 0; offset < listLength;) {
         const char *attribute = buffer.data() + offset;
@@ -145,6 +144,10 @@ bool describeEntry(int directoryDescriptor, const char *name, int flags, const s
     entry.linkTargetIsRepresentable = true;
     if (entry.type == DirectoryEntry::Type::SymbolicLink)
         readLinkTarget(directoryDescriptor, name, entry);
-    readExtendedAttributes(directoryDescriptor, name, flags, fullPath, entry);
+    // Only folders are listed: the names serve the backup test, and a backup is marked on its
+    // folder, so a call per file would be spent for nothing.
+    entry.extendedAttributeNames.clear();
+    if (entry.type == DirectoryEntry::Type::Directory)
+        readExtendedAttributes(directoryDescriptor, name, flags, fullPath, entry);
     return true;
 }

@@ -203,6 +203,7 @@ std::optional<RQDuplicateFinder::Groups> RQDuplicateFinder::scanRoots()
         if (digested % stride == 0 || digested == toDigest)
             setCurrentProgress((2.0 + static_cast<double>(digested) / fileCount) / 6.0);
     });
+    m_digestBytesRead = scan.digests.bytesRead();
 
     if (isCancelled())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RQError.h"
+#include "scanning/RQDuplicateFinderDigests.h"
 #include "scanning/RQDuplicateFinderMailbox.h"
 
 #include <QString>
@@ -94,6 +95,8 @@ public:
     double totalDuplicatesSize() const { return m_totalDuplicatesSize.load(); }
     // An iPhoto library of an unsupported version was met; read after the completion.
     bool skippedIphoto() const { return m_skippedIphoto.load(); }
+    // What stage 1 read, step by step; read after the completion.
+    RQDuplicateFinderDigests::BytesRead digestBytesRead() const { return m_digestBytesRead; }
 
 private:
     friend class RQDuplicateFinderWalk;
@@ -144,6 +147,8 @@ private:
     std::atomic<qint64> m_totalDuplicatesFound = 0;
     std::atomic<double> m_totalDuplicatesSize = 0;
     std::atomic<bool> m_skippedIphoto = false;
+    // Written by the scan before it posts the completion.
+    RQDuplicateFinderDigests::BytesRead m_digestBytesRead;
     std::atomic<bool> m_cancelled = false;
     std::atomic<bool> m_running = false;
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,12 +41,15 @@ const Sha1Digest &emptyDigest()
 
 } // namespace
 
-// A file of which only the first block was read: its digest so far, and the digest of that block.
+// A file of which only the first block was read, and perhaps the last: its digest so far, and
+// the digests of those blocks.
 struct RQDuplicateFinderDigests::PartlyRead
 {
     RQFile *file = nullptr;
     Sha1Digest firstBlockDigest;
     std::unique_ptr<Sha1Hasher> hasher;
+    // Once read; none while unread, and for a file whose last block ends its reading.
+    std::optional<Sha1Digest> lastBlockDigest;
     // The file the first block was read from: the rest must come from the same version of it.
     std::optional<FileVersion> version;
     // The next one in the list the digest threads push to.
@@ -74,6 +78,8 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     }
 
     enum class Until { StreamEnds, ReadFromMemory };
+    enum class Step { FirstBlocks, LastBlocks, Rest };
+    static constexpr std::size_t stepCount = 3;
 
     // Claims files one by one, waiting for them to be published, until the stream is closed
     // and no file is left, or, for a disk reader, until a file came from memory.
@@ -138,31 +144,52 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
         const bool whole = firstBlockSize == 0 || size <= static_cast<qint64>(firstBlockSize);
         auto hasher = std::make_unique<Sha1Hasher>();
         std::optional<FileVersion> version;
-        if (!read(file, 0, whole ? size : static_cast<qint64>(firstBlockSize), *hasher, version, &fromDisk))
+        if (!read(file, 0, whole ? size : static_cast<qint64>(firstBlockSize), *hasher, version, Step::FirstBlocks,
+                  &fromDisk))
             return true;
         if (whole) {
             file.setContentDigest(hasher->finish());
             return true;
         }
-        auto *started = new PartlyRead {&file, hasher->digestSoFar(), std::move(hasher), version, partlyRead.load()};
+        auto *started = new PartlyRead {&file, hasher->digestSoFar(), std::move(hasher), {}, version, partlyRead.load()};
         while (!partlyRead.compare_exchange_weak(started->next, started)) {
         }
         return false;
     }
 
-    // Reads a file of which the first block was read on to its end.
-    void digestRest(PartlyRead &started) const
+    // Reads the last block of a file whose first block is equal to another's of its size, or
+    // what is left past the first block, which settles the digest of a file no larger than two
+    // blocks. Returns whether the file is settled: a larger one keeps its last block's digest
+    // to be compared; one that cannot be read keeps no digest.
+    bool readLastBlock(PartlyRead &started)
     {
         const auto size = static_cast<qint64>(started.file->fileSize());
-        if (read(*started.file, static_cast<qint64>(firstBlockSize), size, *started.hasher, started.version))
+        const auto block = static_cast<qint64>(firstBlockSize);
+        if (size <= 2 * block) {
+            digestRest(started, Step::LastBlocks);
+            return true;
+        }
+        Sha1Hasher lastBlock;
+        if (!read(*started.file, size - block, size, lastBlock, started.version, Step::LastBlocks))
+            return true;
+        started.lastBlockDigest = lastBlock.finish();
+        return false;
+    }
+
+    // Reads a file of which the first block was read on to its end.
+    void digestRest(PartlyRead &started, Step step)
+    {
+        const auto size = static_cast<qint64>(started.file->fileSize());
+        if (read(*started.file, static_cast<qint64>(firstBlockSize), size, *started.hasher, started.version, step))
             started.file->setContentDigest(started.hasher->finish());
     }
 
     // Only the bytes the walk measured are compared: a file whose size has changed since then
     // gets no digest, as its walked size would no longer be its size; nor does one that is no
-    // longer the file the walk saw, or the version an earlier range was read from.
+    // longer the file the walk saw, or the version an earlier range was read from. The bytes of
+    // a range read count to the step's.
     bool read(RQFile &file, qint64 from, qint64 to, Sha1Hasher &hasher, std::optional<FileVersion> &version,
-              bool *fromDisk = nullptr) const
+              Step step, bool *fromDisk = nullptr)
     {
         const auto size = static_cast<qint64>(file.fileSize());
         const FileRangeRead result = hashFileRange(file.path(), chunkSize, file.identity(), size, from, to, hasher,
@@ -171,9 +198,12 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
             SystemLog::debug(u"Cannot read %1: %2; it is left out"_s.arg(file.path(), unreadableReason()));
         if (result == FileRangeRead::SizeChanged)
             SystemLog::debug(u"The size of %1 changed during the scan; it is left out"_s.arg(file.path()));
-        if (result != FileRangeRead::Read)
+        if (result != FileRangeRead::Read) {
             file.setContentDigest(std::nullopt);
-        return result == FileRangeRead::Read;
+            return false;
+        }
+        bytesRead[static_cast<std::size_t>(step)].fetch_add(to - from, std::memory_order_relaxed);
+        return true;
     }
 
     void waitForAll(quint64 total)
@@ -193,6 +223,8 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     std::atomic<qsizetype> digested = 0;
     std::atomic<quint64> completed = 0;
     std::atomic<bool> cancelled = false;
+    // The bytes of the ranges read, step by step.
+    std::array<std::atomic<qint64>, stepCount> bytesRead {};
     // The readers of the files that come from the disk, which do not live longer than the
     // digests: they are started only while a file is being read, before it is counted.
     QThreadPool *const diskReaders;
@@ -291,36 +323,67 @@ void RQDuplicateFinderDigests::finish(const std::function<void(qsizetype digeste
     shared.onFileDigested.store(nullptr, std::memory_order_release);
 }
 
+RQDuplicateFinderDigests::BytesRead RQDuplicateFinderDigests::bytesRead() const
+{
+    const auto &bytes = m_shared->bytesRead;
+    return {bytes[0].load(), bytes[1].load(), bytes[2].load()};
+}
+
 void RQDuplicateFinderDigests::finishPartlyRead()
 {
     Shared &shared = *m_shared;
     std::vector<std::unique_ptr<PartlyRead>> started;
     for (PartlyRead *file = shared.partlyRead.exchange(nullptr); file; file = file->next)
         started.emplace_back(file);
-    const auto key = [](const std::unique_ptr<PartlyRead> &file) {
-        return std::pair(file->file->fileSize(), file->firstBlockDigest.bytes());
-    };
-    std::sort(started.begin(), started.end(), [&key](const auto &a, const auto &b) { return key(a) < key(b); });
-    // Runs of equal size and first block are read on; a file alone in its run is settled as is.
-    std::vector<PartlyRead *> toReadOn;
+    std::vector<PartlyRead *> candidates;
+    for (const auto &file : started)
+        candidates.push_back(file.get());
+    // A file that differs from every other of its size at either end matches none whole.
+    const auto equalFirstBlocks = keepRunsOfEqual(candidates, [](const PartlyRead &file) {
+        return std::tuple(file.file->fileSize(), file.firstBlockDigest.bytes());
+    });
+    readEach(equalFirstBlocks, [&shared](PartlyRead &file) { return shared.readLastBlock(file); });
+    std::erase_if(candidates, [](const PartlyRead *file) { return !file->lastBlockDigest; });
+    const auto equalEnds = keepRunsOfEqual(candidates, [](const PartlyRead &file) {
+        return std::tuple(file.file->fileSize(), file.firstBlockDigest.bytes(), file.lastBlockDigest->bytes());
+    });
+    readEach(equalEnds, [&shared](PartlyRead &file) {
+        shared.digestRest(file, Shared::Step::Rest);
+        return true;
+    });
+}
+
+template<typename Key>
+std::vector<RQDuplicateFinderDigests::PartlyRead *>
+RQDuplicateFinderDigests::keepRunsOfEqual(std::vector<PartlyRead *> files, Key key)
+{
+    std::sort(files.begin(), files.end(), [&key](const auto *a, const auto *b) { return key(*a) < key(*b); });
+    // A file alone in its run is settled as is.
+    std::vector<PartlyRead *> inRuns;
     qsizetype settled = 0;
-    for (auto first = started.begin(); first != started.end();) {
-        const auto last = std::find_if(first, started.end(), [&](const auto &file) { return key(file) != key(*first); });
+    for (auto first = files.begin(); first != files.end();) {
+        const auto last = std::find_if(first, files.end(), [&](const auto *file) { return key(*file) != key(**first); });
         if (last - first == 1)
             ++settled;
-        for (auto file = first; last - first > 1 && file != last; ++file)
-            toReadOn.push_back(file->get());
+        else
+            inRuns.insert(inRuns.end(), first, last);
         first = last;
     }
-    shared.countDigested(settled);
+    m_shared->countDigested(settled);
+    return inRuns;
+}
+
+void RQDuplicateFinderDigests::readEach(std::vector<PartlyRead *> files,
+                                        const std::function<bool(PartlyRead &file)> &read)
+{
+    Shared &shared = *m_shared;
     // The largest first, so that no thread is left reading a large file alone at the end.
-    std::reverse(toReadOn.begin(), toReadOn.end());
+    std::reverse(files.begin(), files.end());
     parallelFor(
-        static_cast<qsizetype>(toReadOn.size()),
-        [&shared, &toReadOn](qsizetype index) {
-            if (!shared.isCancelled())
-                shared.digestRest(*toReadOn[static_cast<std::size_t>(index)]);
-            shared.countDigested(1);
+        static_cast<qsizetype>(files.size()),
+        [&shared, &files, &read](qsizetype index) {
+            if (shared.isCancelled() || read(*files[static_cast<std::size_t>(index)]))
+                shared.countDigested(1);
         },
         DispatchPriority::High);
 }

@@ -8,16 +8,19 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class RQFile;
 
 // Stage 1 of a scan, fed by the walk: a file is handed over to be digested as soon as a second
 // file of its size is met (the first one with it), so only files whose size another file shares
-// are read, each once. A file larger than the first block is read only that far at first; once
-// the walk is over, only the files whose first blocks are equal to another's of their size are
-// read on to the end, their digest going on from the first block, and the others keep no
-// digest, as a file of a size met once: a file that matches no other by its start matches none
-// whole. The first block size 0 reads every file whole at once. The reading begins in finish(),
+// are read. A file larger than the first block is read only that far at first; once the walk is
+// over, the files whose first blocks are equal to another's of their size have their last block
+// of the same size read (what is left past the first block when that is less), and only those
+// whose last blocks are equal too are read on to the end, their digest going on from the first
+// block; the others keep no digest, as a file of a size met once: a file that matches no other
+// by its ends matches none whole. A file no larger than two blocks is settled by its last block,
+// so no byte of it is read twice. The first block size 0 reads every file whole at once. The reading begins in finish(),
 // on the other threads of the high-priority global queue and the calling one: during the walk
 // those threads read folders. A reader of the digests' own takes the first file as soon as it
 // is handed over; while the files come from the disk, not from memory, it and more of them
@@ -48,6 +51,17 @@ public:
     // The files that get a digest: those whose size another file shares, and empty ones.
     qsizetype filesToDigest() const;
 
+    // Bytes read by each step: the first blocks (and the files no larger, read whole), the last
+    // blocks, and the rest of the files equal at both ends.
+    struct BytesRead
+    {
+        qint64 firstBlocks = 0;
+        qint64 lastBlocks = 0;
+        qint64 rest = 0;
+    };
+    // So far; all of them once finish() has returned.
+    BytesRead bytesRead() const;
+
     // Returns once every file to digest has its digest. onFileDigested(count of files digested
     // so far) is called first on the calling thread with the count done during the walk, then
     // after each further file, on the thread that digested it. A file read only to its first
@@ -60,6 +74,12 @@ private:
 
     // Reads on the files whose first blocks are equal to another's of their size.
     void finishPartlyRead();
+    // The files whose key (a value with <) another file's equals; the others are settled.
+    template<typename Key>
+    std::vector<PartlyRead *> keepRunsOfEqual(std::vector<PartlyRead *> files, Key key);
+    // read(file) on each file, concurrently, the largest first; read tells whether the file is
+    // settled.
+    void readEach(std::vector<PartlyRead *> files, const std::function<bool(PartlyRead &file)> &read);
     void publish(RQFile *file);
 
     // Threads of the digests' own for files that come from the disk (see above).

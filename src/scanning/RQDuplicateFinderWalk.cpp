@@ -227,7 +227,7 @@ void RQDuplicateFinderWalk::closeFoldersFrom(std::size_t depth)
 bool RQDuplicateFinderWalk::isRefused(const DirectoryEntry &entry, bool entryLiesInFolder) const
 {
     const RQIgnoreList &ignoreList = m_finder.ignoreList();
-    // Most entries carry no extended attribute, and only one can mark a backup.
+    // Only folders carry attribute names (a backup is marked on its folder), and most carry none.
     if (!entry.extendedAttributeNames.isEmpty()
         && ignoreList.pathIsTimeMachineBackup(pathOf(entry, entryLiesInFolder), resourceValues(entry)))
         return true;

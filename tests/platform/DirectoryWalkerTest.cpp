@@ -175,23 +175,23 @@ TEST(DirectoryWalkerTest, SkipsDescendantsOnRequest)
 TEST(DirectoryWalkerTest, ReadsSizesDatesPackagesAndAttributeNames)
 {
     TemporaryFolder folder;
-    const QString file = folder.writeFile(u"Tool.APP/data"_s, QByteArray(5000, 'x'));
+    folder.writeFile(u"Tool.APP/data"_s, QByteArray(5000, 'x'));
     folder.makeFolder(u"plain.d"_s);
-    const bool hasAttributes = ::setxattr(QFile::encodeName(file).constData(), "user.com.apple.backupd.Snapshot",
-                                          "1", 1, 0) == 0;
+    const bool hasAttributes = ::setxattr(QFile::encodeName(folder.filePath(u"Tool.APP"_s)).constData(),
+                                          "user.com.apple.backupd.Snapshot", "1", 1, 0) == 0;
 
     DirectoryWalker walker(folder.path());
     DirectoryEntry entry;
     ASSERT_TRUE(walker.next(entry));
     EXPECT_EQ(entry.name, u"Tool.APP"_s);
     EXPECT_TRUE(entry.isPackage);
+    if (hasAttributes) {
+        EXPECT_EQ(entry.extendedAttributeNames, QStringList{u"com.apple.backupd.Snapshot"_s});
+    }
     ASSERT_TRUE(walker.next(entry));
     EXPECT_EQ(entry.size, 5000);
     const qint64 modifiedSeconds = entry.modificationTimeNs / 1'000'000'000;
     EXPECT_LE(std::abs(modifiedSeconds - QDateTime::currentSecsSinceEpoch()), 60);
-    if (hasAttributes) {
-        EXPECT_EQ(entry.extendedAttributeNames, QStringList{u"com.apple.backupd.Snapshot"_s});
-    }
     ASSERT_TRUE(walker.next(entry));
     EXPECT_FALSE(entry.isPackage);
     EXPECT_FALSE(walker.next(entry));
@@ -212,7 +212,9 @@ QStringList writeAttributes(const QString &path, const QStringList &names)
     return written;
 }
 
-TEST(DirectoryWalkerTest, ListsEachEntrysOwnAttributeNamesWhateverTheirNumber)
+// The names are read for the backup test alone, and a backup is marked on its folder: files and
+// links are never listed, whatever attributes they carry.
+TEST(DirectoryWalkerTest, ListsEachFoldersOwnAttributeNamesWhateverTheirNumber)
 {
     TemporaryFolder folder;
     QStringList manyNames;
@@ -222,23 +224,26 @@ TEST(DirectoryWalkerTest, ListsEachEntrysOwnAttributeNamesWhateverTheirNumber)
                          + QString(24, u'x'));
         manyBytes += manyNames.back().size() + 1;
     }
-    const QString target = folder.writeFile(u"target"_s, "t"_ba);
+    const QString target = folder.makeFolder(u"target"_s);
     // User attributes are refused on links; a trusted one (as root) is the link's own.
     const QString link = folder.makeSymlink(u"link"_s, target);
+    const QString file = folder.writeFile(u"file"_s, "f"_ba);
     struct Case
     {
         QString name;
-        QStringList expected;
+        QStringList written;
+        bool listed;
     };
     const std::vector<Case> cases = {
-        {u"link"_s, writeAttributes(link, {u"trusted.org.example.link"_s})},
-        {u"many"_s, writeAttributes(folder.writeFile(u"many"_s, "m"_ba), manyNames)},
-        {u"none"_s, {}},
-        {u"one"_s, writeAttributes(folder.writeFile(u"one"_s, "o"_ba), {u"user.com.apple.backupd.Snapshot"_s})},
-        {u"target"_s, writeAttributes(target, {u"user.target.only"_s, u"user.target.second"_s})},
+        {u"file"_s, writeAttributes(file, {u"user.com.apple.backupd.Snapshot"_s}), false},
+        {u"link"_s, writeAttributes(link, {u"trusted.org.example.link"_s}), false},
+        {u"many"_s, writeAttributes(folder.makeFolder(u"many"_s), manyNames), true},
+        {u"none"_s, {}, true},
+        {u"one"_s, writeAttributes(folder.makeFolder(u"one"_s), {u"user.com.apple.backupd.Snapshot"_s}), true},
+        {u"target"_s, writeAttributes(target, {u"user.target.only"_s, u"user.target.second"_s}), true},
     };
-    folder.writeFile(u"none"_s, "n"_ba);
-    if (cases[1].expected.size() < manyNames.size() || cases[4].expected.size() < 2)
+    folder.makeFolder(u"none"_s);
+    if (cases[0].written.isEmpty() || cases[2].written.size() < manyNames.size() || cases[5].written.size() < 2)
         GTEST_SKIP() << "the file system of " << qPrintable(folder.path()) << " keeps too few user attributes";
     ASSERT_GT(manyBytes, 2500) << "several KB of names";
 
@@ -250,7 +255,7 @@ TEST(DirectoryWalkerTest, ListsEachEntrysOwnAttributeNamesWhateverTheirNumber)
         QStringList names = entry.extendedAttributeNames;
         names.removeIf([](const QString &name) { return name.startsWith("security."_L1); });
         names.sort();
-        EXPECT_EQ(names, expected.expected) << qPrintable(expected.name);
+        EXPECT_EQ(names, expected.listed ? expected.written : QStringList()) << qPrintable(expected.name);
     }
     EXPECT_FALSE(walker.next(entry));
 }

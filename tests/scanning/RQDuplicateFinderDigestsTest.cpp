@@ -11,6 +11,7 @@
 
 #include "support/LogCapture.h"
 #include "support/PageCache.h"
+#include "support/ProcessReads.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -203,11 +204,11 @@ TEST(RQDuplicateFinderDigestsTest, FilesFromTheDiskAndFromMemoryAllGetTheDigestO
     }
 }
 
-// Files larger than the first block that share a size: only those whose first blocks are equal
-// are read on, and each gets the digest of its whole content; one alone by its first block keeps
-// none, as a file of a size met once. Several such sizes are read in one run, among files no
-// larger than the first block.
-TEST(RQDuplicateFinderDigestsTest, OnlyFilesEqualInTheirFirstBlockAreReadWhole)
+// Files larger than the first block that share a size: only those whose first and last blocks
+// are equal are read whole, and each gets the digest of its whole content; one alone by either
+// block keeps none, as a file of a size met once, unless its last block is all that is left past
+// the first. Several such sizes are read in one run, among files no larger than the first block.
+TEST(RQDuplicateFinderDigestsTest, OnlyFilesEqualInTheirFirstAndLastBlocksAreReadWhole)
 {
     const TemporaryFolder folder;
     struct Case
@@ -227,7 +228,7 @@ TEST(RQDuplicateFinderDigestsTest, OnlyFilesEqualInTheirFirstBlockAreReadWhole)
         const std::vector<Case> ofSize = {
             {u"base"_s, base, true},
             {u"copy"_s, base, true},
-            {u"last-byte-differs"_s, changedAt(size - 1), true},
+            {u"last-byte-differs"_s, changedAt(size - 1), size <= 2 * 64 * 1024},
             {u"differs-after-the-first-block"_s, changedAt(64 * 1024), true},
             {u"first-byte-differs"_s, changedAt(0), false},
             {u"differs-at-the-end-of-the-first-block"_s, changedAt(64 * 1024 - 1), false},
@@ -258,35 +259,104 @@ TEST(RQDuplicateFinderDigestsTest, OnlyFilesEqualInTheirFirstBlockAreReadWhole)
     }
 }
 
-// A file replaced by rename after its first block was read (an atomic save) would otherwise get
-// a digest of one version's first block and the other's tail, equal to a file it never held.
-TEST(RQDuplicateFinderDigestsTest, AFileReplacedBetweenItsTwoReadsKeepsNoDigest)
+// Files of one size that share their first block and differ only in their last byte are told
+// apart by their last blocks and never read whole, as the bytes this process reads show; the
+// copies among them are read whole and get the digest of their bytes. A file no larger than two
+// blocks is settled by its last block, no byte of it read twice.
+TEST(RQDuplicateFinderDigestsTest, FilesThatDifferOnlyInTheirLastByteAreNeverReadWhole)
 {
     const TemporaryFolder folder;
-    const qsizetype tail = 100000;
-    const QByteArray firstBlock(64 * 1024, 'H');
-    const QString copied = folder.writeFile(u"Y"_s, firstBlock + QByteArray(tail, '2'));
-    const QString replaced = folder.writeFile(u"X"_s, firstBlock + QByteArray(tail, '1'));
-    const QString staged = folder.writeFile(u"staged"_s, QByteArray(64 * 1024, 'h') + QByteArray(tail, '2'));
-    const double size = double(firstBlock.size() + tail);
-    const std::vector<std::shared_ptr<RQFile>> files = {fileOfSize(copied, size), fileOfSize(replaced, size)};
-    RQDuplicateFinderDigests digests(64 * 1024, 64 * 1024);
-    for (const auto &file : files)
-        digests.addFile(*file);
-    // The first report comes before any read, the second once the first blocks are read and
-    // before either file is read on.
-    std::atomic<int> reports = 0;
-    const LogCapture log;
-    digests.finish([&](qsizetype) {
-        if (++reports == 2) {
-            ASSERT_EQ(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(replaced).constData()), 0);
+    constexpr qint64 block = 64 * 1024;
+    struct Case
+    {
+        QByteArray content;
+        bool digested;
+        std::shared_ptr<RQFile> file;
+    };
+    std::vector<Case> cases;
+    RQDuplicateFinderDigests::BytesRead expected;
+    for (const qint64 size : {qint64(1000000), 2 * block + 1, 2 * block}) {
+        const bool settledByLastBlock = size <= 2 * block;
+        for (const char last : {'b', 'b', 'x', 'y', 'z'}) {
+            QByteArray content(size, 'b');
+            content.back() = last;
+            const bool copy = last == 'b';
+            cases.push_back({content, copy || settledByLastBlock, nullptr});
+            expected.firstBlocks += block;
+            expected.lastBlocks += settledByLastBlock ? size - block : block;
+            expected.rest += copy && !settledByLastBlock ? size - block : 0;
         }
-    });
+    }
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const QString path = folder.writeFile(QString::number(index), cases[index].content);
+        cases[index].file = fileOfSize(path, double(cases[index].content.size()));
+    }
 
-    ASSERT_GE(reports.load(), 2);
-    EXPECT_FALSE(files[1]->contentDigest().has_value());
-    EXPECT_TRUE(log.contains(u"[DEBUG] The size of %1 changed during the scan; it is left out"_s.arg(replaced)));
-    EXPECT_NE(files[0]->fileHash(), files[1]->fileHash());
+    // The digest library reads its configuration file on first use, not counted here.
+    Sha1Hasher::digest(nullptr, 0);
+    const qint64 processReadBefore = bytesReadByProcess();
+    RQDuplicateFinderDigests digests(64 * 1024, 64 * 1024);
+    for (const Case &file : cases)
+        digests.addFile(*file.file);
+    std::atomic<qsizetype> last = 0;
+    digests.finish([&last](qsizetype digested) { keepLargest(last, digested); });
+    const qint64 processRead = bytesReadByProcess() - processReadBefore;
+
+    EXPECT_EQ(last.load(), qsizetype(cases.size()));
+    for (const Case &file : cases) {
+        SCOPED_TRACE(file.file->path().toStdString());
+        ASSERT_EQ(file.file->contentDigest().has_value(), file.digested);
+        if (file.digested) {
+            EXPECT_EQ(file.file->fileHash(), RQHashHelper::sha1ForData(file.content));
+        }
+    }
+    const RQDuplicateFinderDigests::BytesRead read = digests.bytesRead();
+    EXPECT_EQ(read.firstBlocks, expected.firstBlocks);
+    EXPECT_EQ(read.lastBlocks, expected.lastBlocks);
+    EXPECT_EQ(read.rest, expected.rest);
+    // Besides the files, only a few small system files (the processor count, this count).
+    const qint64 total = expected.firstBlocks + expected.lastBlocks + expected.rest;
+    EXPECT_GE(processRead, total);
+    EXPECT_LT(processRead, total + 4096);
+}
+
+// A file replaced by rename between its reads (an atomic save) would otherwise get a digest of
+// one version's first block and the other's rest, equal to a file it never held. The replaced
+// file differs from the copied ones in its middle only, so that both of its ends match theirs.
+TEST(RQDuplicateFinderDigestsTest, AFileReplacedBetweenItsReadsKeepsNoDigest)
+{
+    const qsizetype tail = 200000;
+    const QByteArray firstBlock(64 * 1024, 'H');
+    const QByteArray copiedContent = firstBlock + QByteArray(tail, '2');
+    // The first report comes before any read, the second once the first blocks are read, the
+    // third once the last blocks are read and before any file is read on.
+    for (const int renameAtReport : {2, 3}) {
+        SCOPED_TRACE(renameAtReport);
+        const TemporaryFolder folder;
+        const QString replaced =
+            folder.writeFile(u"X"_s, firstBlock + QByteArray(tail - 64 * 1024, '1') + QByteArray(64 * 1024, '2'));
+        const QString staged = folder.writeFile(u"staged"_s, QByteArray(64 * 1024, 'h') + QByteArray(tail, '2'));
+        const double size = double(copiedContent.size());
+        const std::vector<std::shared_ptr<RQFile>> files = {fileOfSize(replaced, size),
+                                                            fileOfSize(folder.writeFile(u"Y"_s, copiedContent), size),
+                                                            fileOfSize(folder.writeFile(u"Z"_s, copiedContent), size)};
+        RQDuplicateFinderDigests digests(64 * 1024, 64 * 1024);
+        for (const auto &file : files)
+            digests.addFile(*file);
+        std::atomic<int> reports = 0;
+        const LogCapture log;
+        digests.finish([&](qsizetype) {
+            if (++reports == renameAtReport) {
+                ASSERT_EQ(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(replaced).constData()), 0);
+            }
+        });
+
+        ASSERT_GE(reports.load(), renameAtReport);
+        EXPECT_FALSE(files[0]->contentDigest().has_value());
+        EXPECT_TRUE(log.contains(u"[DEBUG] The size of %1 changed during the scan; it is left out"_s.arg(replaced)));
+        EXPECT_EQ(files[1]->fileHash(), RQHashHelper::sha1ForData(copiedContent));
+        EXPECT_EQ(files[2]->fileHash(), files[1]->fileHash());
+    }
 }
 
 // A range read checks the open file against the walk's identity, against the version an
@@ -350,18 +420,27 @@ protected:
     }
 };
 
-// Same-size files that differ in the first byte, in the last byte and not at all, below and
-// above the first block's size, in folders that are copies and in folders that are not: the
-// first-block step changes no group.
+// Same-size files that differ in the first byte, in the last byte, in the middle and not at
+// all, below, at and above the sizes of one and two blocks, in folders that are copies and in
+// folders that are not: the steps before the whole read change no group.
 TEST_F(RQDuplicateFinderFirstBlockTest, GroupsAreTheSameWithAndWithoutTheFirstBlockStep)
 {
-    for (const qsizetype size : {qsizetype(1000), qsizetype(64 * 1024), qsizetype(64 * 1024 + 1), qsizetype(200000)}) {
+    constexpr qsizetype block = 64 * 1024;
+    for (const qsizetype size : {qsizetype(1000), block, block + 1, 2 * block, 2 * block + 1, qsizetype(200000)}) {
         const QString name = QString::number(size);
+        const auto middleChanged = [size](char middle) {
+            QByteArray content(size, 's');
+            content[size / 2] = middle;
+            return content;
+        };
         for (const QString &folder : {u"tree/equal-1/"_s, u"tree/equal-2/"_s}) {
             write(folder + name + u"-same"_s, size, 's');
             write(folder + name + u"-first"_s, u"F"_s.toLatin1() + QByteArray(size - 1, 's'));
             write(folder + name + u"-last"_s, size, 's', 'L');
+            write(folder + name + u"-middle"_s, middleChanged('M'));
         }
+        write(u"tree/unequal-1/"_s + name + u"-middle"_s, middleChanged('N'));
+        write(u"tree/unequal-2/"_s + name + u"-middle"_s, middleChanged('O'));
         write(u"tree/unequal-1/"_s + name + u"-same"_s, size, 's');
         write(u"tree/unequal-1/"_s + name + u"-near"_s, u"G"_s.toLatin1() + QByteArray(size - 1, 's'));
         write(u"tree/unequal-2/"_s + name + u"-same"_s, size, 's');

@@ -1,5 +1,6 @@
 #include "platform/gui/PreviewView.h"
 
+#include "support/ProcessReads.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Bytes this process has read through read(2) and the like so far.
-qint64 bytesReadByProcess()
-{
-    QFile io(u"/proc/self/io"_s);
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
 
 QString sparseFile(const TemporaryFolder &folder, const QString &name, qint64 size)
 {
