@@ -223,8 +223,9 @@ void RQDirectory::settleFromTheBottom(Unsettled unsettled, Settle settle) const
 Sha1Digest RQDirectory::digest() const
 {
     if (!m_directoryHash) {
-        settleFromTheBottom([](const RQDirectory &folder) { return !folder.m_directoryHash; },
-                            [](const RQDirectory &folder) { folder.m_directoryHash = folder.digestOfSettledChildren(); });
+        settleFromTheBottom(
+            [](const RQDirectory &folder) { return !folder.m_directoryHash; },
+            [](const RQDirectory &folder) { folder.m_directoryHash = folder.digestOfSettledChildren(); });
     }
     return *m_directoryHash;
 }
@@ -291,8 +292,8 @@ bool RQDirectory::isEmpty() const
         settleFromTheBottom([](const RQDirectory &folder) { return !folder.m_checkedIsEmpty; },
                             [](const RQDirectory &folder) {
                                 const Children &children = folder.m_children;
-                                folder.m_isEmptyAnswer = std::all_of(children.cbegin(), children.cend(),
-                                                                     [](const auto &child) { return child->isEmpty(); });
+                                const auto isEmpty = [](const auto &child) { return child->isEmpty(); };
+                                folder.m_isEmptyAnswer = std::all_of(children.cbegin(), children.cend(), isEmpty);
                                 folder.m_checkedIsEmpty = true;
                             });
     }

@@ -64,7 +64,6 @@ RQDuplicateFinderWalk::RQDuplicateFinderWalk(RQDuplicateFinder &finder, RQDuplic
 
 bool RQDuplicateFinderWalk::walkRoots()
 {
-    DirectoryWalker::raiseDescriptorLimit();
     for (const QString &root : m_finder.paths()) {
         const bool walked = !m_finder.isCancelled() && walkRoot(root);
         reportItemsScanned();
@@ -189,7 +188,7 @@ void RQDuplicateFinderWalk::handlePassedOver(const DirectoryEntry &entry, RQDire
 {
     parent.markContentNotCompared();
     if (entry.passedOver == DirectoryEntry::PassedOver::UnrepresentableName)
-        SystemLog::debug(u"Skipping an entry whose name is not valid UTF-8 in "_s + parent.path());
+        SystemLog::debug(u"Skipping an entry whose name is not valid UTF-8: "_s + parent.path() + entry.name);
     else if (entry.passedOver == DirectoryEntry::PassedOver::DescriptorLimit)
         SystemLog::debug(u"Cannot open a folder for lack of file descriptors: "_s + parent.path());
     else if (entry.passedOver == DirectoryEntry::PassedOver::UnreadableEntry && entry.name.isEmpty())

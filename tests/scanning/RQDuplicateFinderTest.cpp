@@ -7,6 +7,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/GlobalQueue.h"
 
+#include "support/FolderChain.h"
 #include "support/LogCapture.h"
 #include "support/Unprivileged.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -464,8 +467,11 @@ TEST_F(RQDuplicateFinderTest, NamesThatAreNotUtf8AreSkippedWithALogLine)
 
     // The folders differ only in the skipped files, so they are not offered.
     EXPECT_EQ(groupsOf(reports), QStringList{u"A/kept | B/kept"_s});
-    EXPECT_TRUE(log.contains(u"[DEBUG] Skipping an entry whose name is not valid UTF-8 in "_s + root(u"A/"_s)));
-    EXPECT_TRUE(log.contains(u"[DEBUG] Skipping an entry whose name is not valid UTF-8 in "_s + root(u"B/"_s)));
+    // Each named by its own bytes, escaped as a log line can hold them.
+    for (const QString &copy : {u"A/"_s, u"B/"_s}) {
+        const QString line = u"[DEBUG] Skipping an entry whose name is not valid UTF-8: %1odd\\xff"_s;
+        EXPECT_TRUE(log.contains(line.arg(root(copy))));
+    }
 }
 
 TEST_F(RQDuplicateFinderTest, ProgressRunsThroughTheStepsInOrder)
@@ -533,6 +539,96 @@ TEST_F(RQDuplicateFinderTest, DeepTreesAreWalkedBeyondTheSoftDescriptorLimit)
     const ScanReports reports = scan({root(u""_s)});
     ::setrlimit(RLIMIT_NOFILE, &original);
     EXPECT_EQ(groupsOf(reports), QStringList{deep + u"/f | top-f"_s});
+}
+
+namespace {
+
+// Descriptors the process has open now.
+rlim_t openDescriptors()
+{
+    return static_cast<rlim_t>(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System).size());
+}
+
+// Lowers both limits to that many descriptors above those open now.
+bool allowOnlyMore(rlim_t more)
+{
+    const rlimit few {openDescriptors() + more, openDescriptors() + more};
+    return ::setrlimit(RLIMIT_NOFILE, &few) == 0;
+}
+
+} // namespace
+
+// With few descriptors the scan reads on fewer threads and opens again by path the folders
+// it could not keep open, so that it finds what it finds without a limit: a tree a dozen folders
+// deep with copies in it, under a limit at which every folder kept open for its subfolders and
+// every thread started (each takes a wake-up descriptor, and the process aborts when none is
+// left) counts.
+TEST_F(RQDuplicateFinderTest, FewDescriptorsMakeTheScanSlowerNotPartial)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const QString &copy : {u"A"_s, u"B"_s, u"C"_s}) {
+        for (int branch = 0; branch < 3; ++branch) {
+            QString folder = copy + u"/b"_s + QString::number(branch);
+            for (int level = 0; level < 12; ++level) {
+                folder += u"/m/node_modules"_s;
+                write(folder + u"/index.js"_s, 1000 + 10 * level + branch, 'j');
+                write(folder + u"/other/x"_s, 500 + level, copy == u"C"_s && level == 11 ? 'c' : 'x');
+            }
+        }
+    }
+    const QStringList unlimited = groupsOf(scan({root(u""_s)}));
+    ASSERT_FALSE(unlimited.isEmpty());
+    const auto scanWithFewDescriptors = [&] {
+        if (!allowOnlyMore(20))
+            std::exit(2);
+        const ScanReports reports = scan({root(u""_s)});
+        std::exit(groupsOf(reports) == unlimited ? 0 : 1);
+    };
+    EXPECT_EXIT(scanWithFewDescriptors(), ::testing::ExitedWithCode(0), "");
+}
+
+// Below what a scan needs to run at all it does not run, and says why, rather than offer what it
+// could read as the whole.
+TEST_F(RQDuplicateFinderTest, TooFewDescriptorsForAScanEndItWithNoListAndALogLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write(u"A/f"_s, 3000, 'f');
+    write(u"B/f"_s, 3000, 'f');
+    const auto scanWithTooFewDescriptors = [&] {
+        const LogCapture log;
+        if (!allowOnlyMore(4))
+            std::exit(2);
+        const ScanReports reports = scan({root(u""_s)});
+        const QStringList lines = log.lines();
+        const bool told = std::any_of(lines.cbegin(), lines.cend(),
+                                      [](const QString &line) { return line.startsWith(u"Cannot scan: "_s); });
+        std::exit(reports.completed && !reports.groups && told ? 0 : 1);
+    };
+    EXPECT_EXIT(scanWithTooFewDescriptors(), ::testing::ExitedWithCode(0), "");
+}
+
+// Two equal chains of folders far deeper than a thread's stack could follow by recursion make
+// one group of their tops, in memory that grows with the folders, not with their depth times
+// their count (each folder's path is as long as its depth).
+TEST_F(RQDuplicateFinderTest, TwoEqualChainsDeeperThanAStackMakeOneGroupInModestMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int depth = 30000;
+    ASSERT_TRUE(makeFolderChain(root(u"A"_s), depth, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(root(u"B"_s), depth, "x"_ba));
+    const auto scanTheChains = [&] {
+        rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        const QStringList groups = groupsOf(scan({root(u""_s)}));
+        rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        // Kilobytes; the paths of every folder of both chains would take 3.6 GB.
+        const long grown = after.ru_maxrss - before.ru_maxrss;
+        std::exit(groups == QStringList{u"A/ | B/"_s} && grown < 400 * 1024 ? 0 : 1);
+    };
+    EXPECT_EXIT(scanTheChains(), ::testing::ExitedWithCode(0), "");
+    flattenFolderChain(root(u"A"_s));
+    flattenFolderChain(root(u"B"_s));
 }
 
 // The superuser reads everything, so when the tests run as root this case runs in a child

@@ -10,6 +10,7 @@
 #include "platform/gui/PreviewView.h"
 #include "platform/gui/TouchBar.h"
 #include "platform/UserDefaults.h"
+#include "scanning/RQDuplicateFinder.h"
 #include "services/Preferences.h"
 #include "windows/DuplicateDetailsModel.h"
 #include "windows/DuplicateGroupsProxyModel.h"
@@ -20,6 +21,7 @@
 #include "ResultsFixture.h"
 #include "support/EventLoop.h"
 #include "support/FakeFileManager.h"
+#include "support/FolderChain.h"
 #include "support/PrivateBus.h"
 #include "support/ScreenCapture.h"
 #include "support/TabChain.h"
@@ -970,4 +972,41 @@ TEST_F(DuplicatesViewControllerTest, AFileInsideATickedFolderIsShownAsGoingWithI
     clickTick(photos[0]);
     clickTick(albums[0]);
     ScreenCapture::save(*m_browser->view(), u"results-browser-covered-file"_s);
+}
+
+// Two equal chains of folders far deeper than the main thread's stack could follow by
+// recursion, found by a scan: the browser shows their group, sizes it, ticks a copy by key,
+// and lets it all go when it closes.
+TEST_F(DuplicatesViewControllerTest, TwoEqualChainsDeeperThanAStackAreShownAndTicked)
+{
+    constexpr int depth = 30000;
+    const QString scanned = m_folder.filePath(u"scanned"_s);
+    ASSERT_TRUE(QDir().mkpath(scanned));
+    ASSERT_TRUE(makeFolderChain(scanned + u"/A"_s, depth, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(scanned + u"/B"_s, depth, "x"_ba));
+    const auto flatten = qScopeGuard([&] {
+        flattenFolderChain(scanned + u"/A"_s);
+        flattenFolderChain(scanned + u"/B"_s);
+    });
+    std::optional<Groups> found;
+    const auto finder = RQDuplicateFinder::duplicateFinderWithPaths({scanned}, 0);
+    finder->setCompletionBlock([&found](const auto &, const auto &groups) { found = groups.value_or(Groups()); });
+    finder->start();
+    ASSERT_TRUE(processEventsUntil([&found] { return found.has_value(); }, 120000));
+    ASSERT_EQ(found->size(), 1u);
+
+    open(*found);
+    ASSERT_EQ(m_browser->visibleGroups()->rowCount(), 1);
+    chooseGroups({0});
+    ASSERT_EQ(m_browser->detailsModel()->rowCount(), 2);
+    EXPECT_EQ(m_groups[0]->fileSize(), 1.0);
+    VXTableView *copies = form().detailsTableView;
+    copies->setFocus();
+    copies->setCurrentIndex(m_browser->detailsModel()->index(1, DuplicateDetailsModel::FileColumn));
+    QTest::keyClick(copies, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(ticks(*m_groups[0]), u".x"_s);
+
+    m_browser.reset();
+    found.reset();
+    m_groups.clear();
 }
