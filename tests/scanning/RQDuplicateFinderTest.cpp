@@ -7,19 +7,23 @@
 #include "platform/FileDescriptor.h"
 #include "platform/GlobalQueue.h"
 
+#include "support/EventLoop.h"
 #include "support/FolderChain.h"
 #include "support/LogCapture.h"
 #include "support/Unprivileged.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -140,6 +144,34 @@ TEST_F(RQDuplicateFinderTest, EmptyRootListFailsAtOnceThenCompletesEmpty)
     ASSERT_TRUE(reports.completed);
     ASSERT_TRUE(reports.groups.has_value());
     EXPECT_TRUE(reports.groups->empty());
+}
+
+// A failure the finder posts reaches the failure callback later, on the main thread, with its
+// error, however many times it is posted; a cancelled finder's reaches nothing.
+TEST_F(RQDuplicateFinderTest, AFailureIsPostedToTheMainThreadWithItsError)
+{
+    const auto finder = RQDuplicateFinder::duplicateFinderWithPaths({root(u""_s)}, 0);
+    std::vector<std::optional<RQError>> errors;
+    bool onMainThread = true;
+    finder->setFailureBlock([&](const std::optional<RQError> &error) {
+        onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        errors.push_back(error);
+    });
+    const RQError error = RQError::posixError(EMFILE);
+    std::thread([&] {
+        finder->failWithError(error);
+        finder->failWithError(std::nullopt);
+    }).join();
+    EXPECT_TRUE(errors.empty()) << "posted, not called at once";
+    ASSERT_TRUE(processEventsUntil([&errors] { return errors.size() == 2; }));
+    EXPECT_EQ(errors[0], error);
+    EXPECT_FALSE(errors[1].has_value());
+    EXPECT_TRUE(onMainThread);
+
+    finder->failWithError(error);
+    finder->cancel();
+    processEventsFor(20);
+    EXPECT_EQ(errors.size(), 2u);
 }
 
 TEST_F(RQDuplicateFinderTest, SystemOrIgnoredRootEndsTheScanWithNoList)
