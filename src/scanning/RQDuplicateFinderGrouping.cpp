@@ -247,6 +247,8 @@ void RQDuplicateFinderGrouping::dropNestedMembers()
             return;
         auto &members = group.members;
         std::vector<bool> dropped(members.size(), false);
+        // A folder member dropped here still counts for what lies in it: that lies as well in
+        // the duplicate folder the member lies in, and the outermost one is never dropped.
         for (std::size_t index = 0; index < members.size(); ++index)
             dropped[index] = liesInDuplicateFolder(*members[index]);
         // A copy outside every duplicate folder is still a copy: the group keeps the first

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -645,18 +646,23 @@ TEST_F(RQDuplicateFinderTest, TooFewDescriptorsForAScanEndItWithNoListAndALogLin
 TEST_F(RQDuplicateFinderTest, TwoEqualChainsDeeperThanAStackMakeOneGroupInModestMemory)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr int depth = 30000;
-    ASSERT_TRUE(makeFolderChain(root(u"A"_s), depth, "x"_ba));
-    ASSERT_TRUE(makeFolderChain(root(u"B"_s), depth, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(root(u"A"_s), deepChainLevels, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(root(u"B"_s), deepChainLevels, "x"_ba));
     const auto scanTheChains = [&] {
         rusage before {};
         ::getrusage(RUSAGE_SELF, &before);
         const QStringList groups = groupsOf(scan({root(u""_s)}));
         rusage after {};
         ::getrusage(RUSAGE_SELF, &after);
-        // Kilobytes; the paths of every folder of both chains would take 3.6 GB.
+        // Kilobytes; the paths of every folder of both chains would take 2.5 GB. The sanitizer
+        // keeps what is freed for a while, so there the peak tells nothing.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr long bound = std::numeric_limits<long>::max();
+#else
+        constexpr long bound = 400 * 1024;
+#endif
         const long grown = after.ru_maxrss - before.ru_maxrss;
-        std::exit(groups == QStringList{u"A/ | B/"_s} && grown < 400 * 1024 ? 0 : 1);
+        std::exit(groups == QStringList{u"A/ | B/"_s} && grown < bound ? 0 : 1);
     };
     EXPECT_EXIT(scanTheChains(), ::testing::ExitedWithCode(0), "");
     flattenFolderChain(root(u"A"_s));

@@ -979,11 +979,10 @@ TEST_F(DuplicatesViewControllerTest, AFileInsideATickedFolderIsShownAsGoingWithI
 // and lets it all go when it closes.
 TEST_F(DuplicatesViewControllerTest, TwoEqualChainsDeeperThanAStackAreShownAndTicked)
 {
-    constexpr int depth = 30000;
     const QString scanned = m_folder.filePath(u"scanned"_s);
     ASSERT_TRUE(QDir().mkpath(scanned));
-    ASSERT_TRUE(makeFolderChain(scanned + u"/A"_s, depth, "x"_ba));
-    ASSERT_TRUE(makeFolderChain(scanned + u"/B"_s, depth, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(scanned + u"/A"_s, deepChainLevels, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(scanned + u"/B"_s, deepChainLevels, "x"_ba));
     const auto flatten = qScopeGuard([&] {
         flattenFolderChain(scanned + u"/A"_s);
         flattenFolderChain(scanned + u"/B"_s);
