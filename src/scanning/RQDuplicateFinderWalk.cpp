@@ -64,6 +64,10 @@ RQDuplicateFinderWalk::RQDuplicateFinderWalk(RQDuplicateFinder &finder, RQDuplic
 
 bool RQDuplicateFinderWalk::walkRoots()
 {
+    // A finder's scan shared the descriptors out before it sized its threads; a walk made
+    // alone, as by a benchmark, shares them out here.
+    if (!DirectoryWalker::raiseDescriptorLimit())
+        return false;
     for (const QString &root : m_finder.paths()) {
         const bool walked = !m_finder.isCancelled() && walkRoot(root);
         reportItemsScanned();
