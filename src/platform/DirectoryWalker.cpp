@@ -5,7 +5,6 @@
 #include "platform/WalkDescriptorReserve.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -36,7 +35,7 @@ DirectoryWalker::~DirectoryWalker() = default;
 
 int DirectoryWalker::defaultReaders()
 {
-    return QThread::idealThreadCount();
+    return WalkDescriptorReserve::readingThreads();
 }
 
 bool DirectoryWalker::isPackageName(QStringView name)
@@ -58,14 +57,14 @@ bool DirectoryWalker::isPackageName(QStringView name)
     });
 }
 
-void DirectoryWalker::raiseDescriptorLimit()
+bool DirectoryWalker::raiseDescriptorLimit()
 {
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
-    WalkDescriptorReserve::update();
+    return WalkDescriptorReserve::update();
 }
 
 bool DirectoryWalker::readEntry(const QString &path, DirectoryEntry &entry)
@@ -118,7 +117,7 @@ void DirectoryWalker::skipDescendants()
         return;
     m_descendPending = false;
     const Level &parent = m_levels.back();
-    leave(*parent.folder->subfolders()[parent.nextSubfolder - 1]);
+    leave(parent.folder->subfolders()[parent.nextSubfolder - 1]);
 }
 
 void DirectoryWalker::take(FolderReading &folder)
@@ -141,15 +140,20 @@ bool DirectoryWalker::enter(const std::shared_ptr<FolderReading> &folder, Direct
     return true;
 }
 
-void DirectoryWalker::leave(FolderReading &folder)
+void DirectoryWalker::leave(const std::shared_ptr<FolderReading> &skipped)
 {
-    if (folder.leave())
-        return;
-    folder.waitUntilPublished();
-    m_queue.folderTaken();
-    for (const auto &subfolder : folder.subfolders())
-        leave(*subfolder);
-    folder.release();
+    // What was read ahead below it, with a list of its own, however deep it went.
+    std::vector<std::shared_ptr<FolderReading>> pending = {skipped};
+    while (!pending.empty()) {
+        const std::shared_ptr<FolderReading> folder = std::move(pending.back());
+        pending.pop_back();
+        if (folder->leave())
+            continue;
+        folder->waitUntilPublished();
+        m_queue.folderTaken();
+        pending.insert(pending.end(), folder->subfolders().cbegin(), folder->subfolders().cend());
+        folder->release();
+    }
 }
 
 void DirectoryWalker::closeTopLevel()

@@ -44,7 +44,8 @@ struct DirectoryEntry
     // For an unreadable note, the errno of the failed call.
     int error = 0;
     // The name in its folder, without "/"; for an entry read by readEntry(), the path it was
-    // given. Empty for a passed-over note but an unreadable entry's; a folder that could not be
+    // given. Empty for a passed-over note but an unreadable entry's, and an unrepresentable
+    // one's, which has its bytes escaped (see escapedBytes); a folder that could not be
     // listed gives a note without a name. Entries carry no whole path, which would make a deep
     // branch cost the square of its depth; see WalkPaths.
     QString name;
@@ -70,7 +71,8 @@ struct DirectoryEntry
 // It never follows a symbolic link, skips hidden entries, and reports what it passed over.
 // Per entry it costs one statx, and a folder one listxattr more. Folders are read whole, by the walk's thread
 // or ahead of it by helper threads, and handed out in the same order whatever the number of
-// threads; a folder holds a descriptor while a subfolder of it is still to be opened.
+// threads; a folder holds a descriptor while a subfolder of it is still to be opened, as far as
+// the walks' share of descriptors allows, and its subfolders are opened by path beyond that.
 // next() and skipDescendants() from one thread at a time.
 class DirectoryWalker final
 {
@@ -87,16 +89,17 @@ public:
     // The folder handed out last is not entered.
     void skipDescendants();
 
-    // As many as the high-priority global queue has threads.
+    // As many as the high-priority global queue may have threads (see WalkDescriptorReserve).
     static int defaultReaders();
     // The values of one path, as the walk reads them (depth 0); false when it cannot be read.
     static bool readEntry(const QString &path, DirectoryEntry &entry);
     // The name (no trailing "/") has a package type's extension, in any case.
     static bool isPackageName(QStringView name);
     // Raises the process's soft limit of open descriptors to its hard limit, since a walk holds
-    // one per level and trees deeper than the usual soft limit of 1,024 exist; the walks keep a
-    // reserve below it for the process's threads and files (WalkDescriptorReserve).
-    static void raiseDescriptorLimit();
+    // one per level and trees deeper than the usual soft limit of 1,024 exist, and shares out
+    // what a scan may use of them (WalkDescriptorReserve). False, with a log line, when they are
+    // too few for a scan to run at all.
+    static bool raiseDescriptorLimit();
 
 private:
     struct Level
@@ -111,7 +114,7 @@ private:
     // Enters the folder taken, or fills the entry with the note of why it cannot be (false).
     bool enter(const std::shared_ptr<FolderReading> &folder, DirectoryEntry &entry);
     // A skipped folder and what was read ahead below it.
-    void leave(FolderReading &folder);
+    void leave(const std::shared_ptr<FolderReading> &skipped);
     void closeTopLevel();
 
     FolderReadingQueue m_queue;

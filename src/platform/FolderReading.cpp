@@ -1,17 +1,22 @@
 #include "platform/FolderReading.h"
 
 #include "platform/EntryDescription.h"
+#include "platform/EscapedBytes.h"
+#include "platform/LongPathOpening.h"
 #include "platform/WalkDescriptorReserve.h"
 
 #include <QUtf8StringView>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,11 +27,18 @@ constexpr std::size_t listingBufferSize = 64 * 1024;
 // thousands of folders would otherwise copy thousands of indexes per folder.
 constexpr std::size_t maximumPositionLength = 16;
 
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+bool lacksDescriptors()
+{
+    return errno == EMFILE || errno == ENFILE;
+}
+
 // Why a folder could not be opened, from the errno of the failed open.
 DirectoryEntry::PassedOver openFailure()
 {
-    return errno == EMFILE || errno == ENFILE ? DirectoryEntry::PassedOver::DescriptorLimit
-                                              : DirectoryEntry::PassedOver::UnreadableEntry;
+    return lacksDescriptors() ? DirectoryEntry::PassedOver::DescriptorLimit
+                              : DirectoryEntry::PassedOver::UnreadableEntry;
 }
 
 // The subfolder's path, with room for the names its entries' paths are made with.
@@ -131,6 +143,13 @@ FolderReading::FolderReading(std::shared_ptr<FileDescriptor> parent, std::string
 {
 }
 
+FolderReading::FolderReading(std::string path, int depth, std::vector<std::uint32_t> position, std::uint64_t device,
+                             std::uint64_t inode)
+    : m_path(std::move(path)), m_depth(depth), m_position(std::move(position)), m_isSubfolder(true),
+      m_device(device), m_inode(inode)
+{
+}
+
 bool FolderReading::claim()
 {
     State waiting = State::Waiting;
@@ -158,12 +177,8 @@ void FolderReading::read()
     const int descriptor = open();
     m_parent.reset();
     if (descriptor >= 0) {
-        // Held on by the subfolders until they are opened; closed here if there are none.
-        const auto folderDescriptor =
-            std::shared_ptr<FileDescriptor>(new FileDescriptor(descriptor), [](FileDescriptor *held) {
-                delete held;
-                WalkDescriptorReserve::giveBack();
-            });
+        // Closed at the end of the read unless the subfolders keep it.
+        FileDescriptor folder(descriptor);
         // Kept by the thread from folder to folder: grown once, not once a folder. Emptied
         // before as well as after, should a read have been cut short by a failed allocation.
         thread_local std::string names;
@@ -171,7 +186,8 @@ void FolderReading::read()
         names.clear();
         order.clear();
         if (listNames(descriptor, names, order)) {
-            describeNames(folderDescriptor, names, order);
+            describeNames(descriptor, names, order);
+            keepForSubfolders(folder);
         } else {
             m_failure = DirectoryEntry::PassedOver::UnreadableEntry;
             m_failureError = errno;
@@ -183,6 +199,19 @@ void FolderReading::read()
     m_path.clear();
     m_path.shrink_to_fit();
     m_position = std::vector<std::uint32_t>();
+}
+
+void FolderReading::keepForSubfolders(FileDescriptor &descriptor)
+{
+    if (m_subfolders.empty() || !WalkDescriptorReserve::take())
+        return;
+    const auto giveBack = [](FileDescriptor *held) {
+        delete held;
+        WalkDescriptorReserve::giveBack();
+    };
+    const auto kept = std::shared_ptr<FileDescriptor>(new FileDescriptor(descriptor.release()), giveBack);
+    for (const auto &subfolder : m_subfolders)
+        subfolder->m_parent = kept;
 }
 
 void FolderReading::publish()
@@ -201,34 +230,52 @@ void FolderReading::release()
 
 int FolderReading::open()
 {
-    if (!WalkDescriptorReserve::take()) {
-        m_failure = DirectoryEntry::PassedOver::DescriptorLimit;
-        m_failureError = EMFILE;
-        return -1;
+    // The folder's own descriptor is one of its thread's; only keeping it takes from the walks'
+    // share (see keepForSubfolders).
+    const int descriptor = openWhenDescriptorsAllow([this] {
+        if (m_parent) {
+            const std::size_t nameStart = m_path.find_last_of('/', m_path.size() - 2) + 1;
+            const std::string name = m_path.substr(nameStart, m_path.size() - 1 - nameStart);
+            return ::openat(m_parent->get(), name.c_str(), folderFlags | O_NOFOLLOW);
+        }
+        return m_isSubfolder ? openByPath() : ::open(m_path.c_str(), folderFlags);
+    });
+    if (descriptor < 0) {
+        m_missingRoot = !m_parent && !m_isSubfolder && (errno == ENOENT || errno == ENOTDIR);
+        m_failure = openFailure();
+        m_failureError = errno;
+        if (m_failure == DirectoryEntry::PassedOver::DescriptorLimit)
+            WalkDescriptorReserve::noteShortage();
     }
-    const int descriptor = openTaken();
-    if (descriptor < 0)
-        WalkDescriptorReserve::giveBack();
     return descriptor;
 }
 
-int FolderReading::openTaken()
+int FolderReading::openByPath()
 {
-    if (!m_parent) {
-        const int descriptor = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0) {
-            m_missingRoot = errno == ENOENT || errno == ENOTDIR;
-            m_failure = openFailure();
-            m_failureError = errno;
-        }
-        return descriptor;
+    const std::string_view path(m_path.data(), m_path.size() - 1);
+    const int descriptor = LongPathOpening::open(path, folderFlags | O_NOFOLLOW);
+    if (descriptor < 0)
+        return -1;
+    struct stat values {};
+    if (::fstat(descriptor, &values) != 0 || values.st_dev != m_device || values.st_ino != m_inode) {
+        // Another folder has taken its place since its parent was read.
+        ::close(descriptor);
+        errno = ENOENT;
+        return -1;
     }
-    const std::size_t nameStart = m_path.find_last_of('/', m_path.size() - 2) + 1;
-    const std::string name = m_path.substr(nameStart, m_path.size() - 1 - nameStart);
-    const int descriptor = ::openat(m_parent->get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
-        m_failure = openFailure();
-        m_failureError = errno;
+    return descriptor;
+}
+
+template<typename Open>
+int FolderReading::openWhenDescriptorsAllow(Open open)
+{
+    // A scan leaves the rest of the process a spare, which it may hold all of for a moment.
+    constexpr int attempts = 20;
+    constexpr auto pause = std::chrono::milliseconds(5);
+    int descriptor = open();
+    for (int attempt = 1; descriptor < 0 && lacksDescriptors() && attempt < attempts; ++attempt) {
+        std::this_thread::sleep_for(pause);
+        descriptor = open();
     }
     return descriptor;
 }
@@ -259,7 +306,7 @@ bool FolderReading::listNames(int descriptor, std::string &names, std::vector<st
     return true;
 }
 
-void FolderReading::describeNames(const std::shared_ptr<FileDescriptor> &folderDescriptor, const std::string &names,
+void FolderReading::describeNames(int folderDescriptor, const std::string &names,
                                   const std::vector<std::uint32_t> &order)
 {
     m_entries.reserve(order.size());
@@ -272,8 +319,7 @@ void FolderReading::describeNames(const std::shared_ptr<FileDescriptor> &folderD
         addEntry(folderDescriptor, names.data() + offset, folderPathLength);
 }
 
-void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folderDescriptor, const char *name,
-                             std::size_t folderPathLength)
+void FolderReading::addEntry(int folderDescriptor, const char *name, std::size_t folderPathLength)
 {
     const std::size_t nameLength = std::strlen(name);
     if (name[0] == '.') {
@@ -281,7 +327,11 @@ void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folderDescri
         return;
     }
     if (!QUtf8StringView(name, static_cast<qsizetype>(nameLength)).isValidUtf8()) {
-        addNamelessNote(DirectoryEntry::PassedOver::UnrepresentableName);
+        // Named by its bytes escaped, which is valid UTF-8, for the log line.
+        m_entries.push_back(DirectoryEntry::note(DirectoryEntry::PassedOver::UnrepresentableName, m_depth));
+        m_nameStarts.push_back(static_cast<std::uint32_t>(m_names.size()));
+        m_names += escapedBytes(std::string_view(name, nameLength)).toStdString();
+        m_names += '\0';
         return;
     }
     std::string &fullPath = m_path;
@@ -290,7 +340,7 @@ void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folderDescri
     DirectoryEntry &entry = m_entries.emplace_back();
     m_nameStarts.push_back(static_cast<std::uint32_t>(m_names.size()));
     m_names.append(name, nameLength + 1);
-    if (!describeEntry(folderDescriptor->get(), name, AT_SYMLINK_NOFOLLOW, fullPath, m_depth, entry)) {
+    if (!describeEntry(folderDescriptor, name, AT_SYMLINK_NOFOLLOW, fullPath, m_depth, entry)) {
         entry = DirectoryEntry::note(DirectoryEntry::PassedOver::UnreadableEntry, m_depth, errno);
         return;
     }
@@ -299,8 +349,8 @@ void FolderReading::addEntry(const std::shared_ptr<FileDescriptor> &folderDescri
     std::vector<std::uint32_t> position = m_position;
     if (position.size() < maximumPositionLength)
         position.push_back(static_cast<std::uint32_t>(m_subfolders.size()));
-    m_subfolders.push_back(std::make_shared<FolderReading>(folderDescriptor, subfolderPath(fullPath), m_depth + 1,
-                                                           std::move(position)));
+    m_subfolders.push_back(std::make_shared<FolderReading>(subfolderPath(fullPath), m_depth + 1, std::move(position),
+                                                           entry.device, entry.inode));
 }
 
 void FolderReading::addNamelessNote(DirectoryEntry::PassedOver reason)

@@ -10,23 +10,30 @@
 #include <vector>
 
 // One folder of a walk, read by whichever thread claims it first: opened relative to its
-// parent's descriptor, listed whole, its entries sorted by the bytes of their names and
-// described. The walk's own thread and the helpers that read ahead of it race to claim a
-// folder; the walk waits for a folder a helper claimed, and leaves one it skips.
+// parent's descriptor, or by its path when the parent kept none, listed whole, its entries
+// sorted by the bytes of their names and described. The walk's own thread and the helpers that
+// read ahead of it race to claim a folder; the walk waits for a folder a helper claimed, and
+// leaves one it skips.
 // A folder's descriptor is held by its subfolders until each is opened (or left), and closed
 // when the last one is, on whichever thread that is: so the walk's branch holds at most one
 // descriptor a level, as a walk on one thread does, and a folder without subfolders none once
-// read.
+// read. The descriptors kept so come from the walks' share (see WalkDescriptorReserve); when it
+// is all held, the folder is closed once read and its subfolders are opened by path, each then
+// checked to be the folder its parent described.
 class FolderReading final
 {
 public:
     // path: the folder's path in bytes, ending with "/"; depth: that of its entries.
     // parent: the descriptor its name is opened in; none for a root, which is opened by its
-    // path, a link to a folder being taken as that folder. position: the index of the folder
+    // path, a link to a folder being taken as that folder. A subfolder is given its device
+    // and inode as its parent described it, and none as its parent until the parent is read.
+    // position: the index of the folder
     // among its parent's subfolders, after those of its parent's and so on up to the root (up
     // to a fixed depth): folders compare by their positions in the order the walk meets them.
     FolderReading(std::shared_ptr<FileDescriptor> parent, std::string path, int depth,
                   std::vector<std::uint32_t> position);
+    FolderReading(std::string path, int depth, std::vector<std::uint32_t> position, std::uint64_t device,
+                  std::uint64_t inode);
     FolderReading(const FolderReading &) = delete;
     FolderReading &operator=(const FolderReading &) = delete;
 
@@ -65,14 +72,18 @@ public:
 private:
     enum class State : int { Waiting, Claimed, Read, Left };
 
-    // Within the walks' share of descriptors (see WalkDescriptorReserve).
     int open();
-    int openTaken();
+    // A subfolder whose parent kept no descriptor: by its path, and only if it is still the
+    // folder its parent described.
+    int openByPath();
+    // Waits a little for a descriptor that the rest of the process holds for a moment.
+    template<typename Open>
+    static int openWhenDescriptorsAllow(Open open);
+    // Hands the descriptor to the subfolders, if the walks' share allows one more.
+    void keepForSubfolders(FileDescriptor &descriptor);
     bool listNames(int descriptor, std::string &names, std::vector<std::uint32_t> &order) const;
-    void describeNames(const std::shared_ptr<FileDescriptor> &folderDescriptor, const std::string &names,
-                       const std::vector<std::uint32_t> &order);
-    void addEntry(const std::shared_ptr<FileDescriptor> &folderDescriptor, const char *name,
-                  std::size_t folderPathLength);
+    void describeNames(int folderDescriptor, const std::string &names, const std::vector<std::uint32_t> &order);
+    void addEntry(int folderDescriptor, const char *name, std::size_t folderPathLength);
     void addNamelessNote(DirectoryEntry::PassedOver reason);
 
     std::shared_ptr<FileDescriptor> m_parent;
@@ -80,6 +91,10 @@ private:
     std::string m_path;
     const int m_depth;
     std::vector<std::uint32_t> m_position;
+    // For a subfolder, as its parent described it.
+    bool m_isSubfolder = false;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
     std::atomic<State> m_state = State::Waiting;
     DirectoryEntry::PassedOver m_failure = DirectoryEntry::PassedOver::None;
     int m_failureError = 0;

@@ -1,6 +1,6 @@
 #include "platform/ParallelFor.h"
 
-#include <QThread>
+#include "platform/WalkDescriptorReserve.h"
 
 #include <algorithm>
 #include <atomic>
@@ -52,7 +52,8 @@ void parallelFor(qsizetype count, const std::function<void(qsizetype index)> &bo
     if (count <= 0)
         return;
     auto range = std::make_shared<SharedRange>(count, body);
-    const qsizetype helpers = std::min<qsizetype>(count, QThread::idealThreadCount()) - 1;
+    // No more threads than the descriptors allow to start (see WalkDescriptorReserve).
+    const qsizetype helpers = std::min<qsizetype>(count, WalkDescriptorReserve::readingThreads()) - 1;
     DispatchQueue &queue = DispatchQueue::global(priority);
     for (qsizetype helper = 0; helper < helpers; ++helper)
         queue.async([range] { range->drain(); });

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,27 +42,65 @@ std::shared_ptr<RQDirectory> RQDirectory::fileWithName(const QString &name, RQDi
 
 RQDirectory::~RQDirectory()
 {
-    // A child held only here goes with the folder and still reaches its path through it, since
-    // the children go before the folder's own name and parent do.
-    for (const auto &child : m_children) {
-        if (child->m_parent == this && child.use_count() > 1)
-            child->leaveParent();
+    letOutlivingItemsTakeTheirPaths();
+    // Each subfolder that goes with this one gives up its children first, so that none goes
+    // from within another's going.
+    Children going = std::move(m_children);
+    while (!going.empty()) {
+        std::shared_ptr<RQFile> item = std::move(going.back());
+        going.pop_back();
+        if (item.use_count() == 1 && item->isDirectory()) {
+            Children &children = static_cast<RQDirectory &>(*item).m_children;
+            std::move(children.begin(), children.end(), std::back_inserter(going));
+            children.clear();
+        }
     }
 }
 
-bool RQDirectory::parentIsIPhotoLibrary() const
+void RQDirectory::letOutlivingItemsTakeTheirPaths()
 {
-    return m_parent && m_parent->isIPhotoLibrary();
+    // Items held elsewhere reach their paths through the folders above them, which are all still
+    // here; the folder's own name and parent go only after this.
+    std::vector<const RQDirectory *> goingFolders = {this};
+    while (!goingFolders.empty()) {
+        const RQDirectory *folder = goingFolders.back();
+        goingFolders.pop_back();
+        for (const auto &child : folder->m_children) {
+            if (child->m_parent != folder)
+                continue;
+            if (child.use_count() > 1)
+                child->leaveParent();
+            else if (child->isDirectory())
+                goingFolders.push_back(static_cast<const RQDirectory *>(child.get()));
+        }
+    }
 }
 
-bool RQDirectory::parentIsPhotosLibrary() const
+bool RQDirectory::answerOf(bool RQDirectory::*checked, bool RQDirectory::*stored,
+                           bool (RQDirectory::*determine)() const) const
 {
-    return m_parent && m_parent->isPhotosLibrary();
+    if (this->*checked)
+        return this->*stored;
+    // The folders above that have not settled their answer, nearest first; nearly always none.
+    std::vector<const RQDirectory *> unsettled;
+    const RQDirectory *above = m_parent;
+    for (; above && !(above->*checked); above = above->m_parent)
+        unsettled.push_back(above);
+    bool parentAnswer = above && above->*stored;
+    for (auto folder = unsettled.crbegin(); folder != unsettled.crend(); ++folder)
+        parentAnswer = (*folder)->settleAnswer(parentAnswer, checked, stored, determine);
+    return settleAnswer(parentAnswer, checked, stored, determine);
 }
 
-bool RQDirectory::parentIsPackage() const
+bool RQDirectory::settleAnswer(bool parentAnswer, bool RQDirectory::*checked, bool RQDirectory::*stored,
+                               bool (RQDirectory::*determine)() const) const
 {
-    return m_parent && m_parent->isPackage();
+    if (!parentAnswer)
+        return (this->*determine)();
+    // Kept as settled, so that a deep branch inside a package asks no further than its parent;
+    // the folder that takes it out of its parent settles it afresh (see removeChild).
+    const_cast<RQDirectory *>(this)->*checked = true;
+    return this->*stored;
 }
 
 void RQDirectory::addChild(const std::shared_ptr<RQFile> &child)
@@ -120,6 +160,8 @@ void RQDirectory::removeChild(const RQFile &removed)
     child->leaveParent();
     m_removedFileSizes += child->fileSize();
     auto *childFolder = dynamic_cast<RQDirectory *>(child.get());
+    if (childFolder)
+        childFolder->forgetSettledAnswers();
     if (isIPhotoLibrary()) {
         child->setInIPhotoLibrary(false);
         if (childFolder)
@@ -132,6 +174,13 @@ void RQDirectory::removeChild(const RQFile &removed)
     }
     m_children.erase(found);
     forgetEmptiness(false);
+}
+
+void RQDirectory::forgetSettledAnswers()
+{
+    m_checkedIsPackage = false;
+    m_checkedIsPhotolibrary = false;
+    m_checkedIsPhotoslibrary = false;
 }
 
 void RQDirectory::forgetEmptiness(bool untilUnasked)
@@ -149,14 +198,42 @@ bool RQDirectory::hasChildWithoutDigest() const
                        [](const auto &child) { return !child->folderDigestContribution(); });
 }
 
+template<typename Unsettled, typename Settle>
+void RQDirectory::settleFromTheBottom(Unsettled unsettled, Settle settle) const
+{
+    // Each open folder with the index of its next child.
+    std::vector<std::pair<const RQDirectory *, std::size_t>> open = {{this, 0}};
+    while (!open.empty()) {
+        const auto [folder, next] = open.back();
+        const Children &children = folder->m_children;
+        std::size_t index = next;
+        while (index < children.size()
+               && !(children[index]->isDirectory() && unsettled(static_cast<const RQDirectory &>(*children[index]))))
+            ++index;
+        if (index == children.size()) {
+            settle(*folder);
+            open.pop_back();
+            continue;
+        }
+        open.back().second = index + 1;
+        open.emplace_back(static_cast<const RQDirectory *>(children[index].get()), 0);
+    }
+}
+
 Sha1Digest RQDirectory::digest() const
 {
-    if (m_directoryHash)
-        return *m_directoryHash;
-    if (m_contentNotCompared || hasChildWithoutDigest()) {
-        m_directoryHash = uniqueFolderDigest();
-        return *m_directoryHash;
+    if (!m_directoryHash) {
+        settleFromTheBottom(
+            [](const RQDirectory &folder) { return !folder.m_directoryHash; },
+            [](const RQDirectory &folder) { folder.m_directoryHash = folder.digestOfSettledChildren(); });
     }
+    return *m_directoryHash;
+}
+
+Sha1Digest RQDirectory::digestOfSettledChildren() const
+{
+    if (m_contentNotCompared || hasChildWithoutDigest())
+        return uniqueFolderDigest();
     // Each child by its name, its kind and its digest, so that equal content under other names,
     // or a file whose bytes are a folder's digest input, is not a copy: the name's bytes, a NUL
     // (which no name holds), the kind's letter, then the 40 characters of the digest.
@@ -182,8 +259,7 @@ Sha1Digest RQDirectory::digest() const
             digestText();
     }
     digestText();
-    m_directoryHash = hasher.finish();
-    return *m_directoryHash;
+    return hasher.finish();
 }
 
 QString RQDirectory::fileHash() const
@@ -195,27 +271,42 @@ double RQDirectory::fileSize() const
 {
     if (m_directoryFileSize != 0)
         return m_directoryFileSize;
-    double total = 0;
-    for (const auto &child : m_children)
-        total += child->fileSize();
-    m_directoryFileSize = total + m_removedFileSizes + m_ignoredSize;
+    // A total of 0 is not kept as known, so within this pass each subfolder's total is read as
+    // it was just made: asked again, a subfolder of 0 would be summed again at every level.
+    settleFromTheBottom([](const RQDirectory &folder) { return folder.m_directoryFileSize == 0; },
+                        [](const RQDirectory &folder) {
+                            double total = 0;
+                            for (const auto &child : folder.m_children) {
+                                total += child->isDirectory()
+                                             ? static_cast<const RQDirectory &>(*child).m_directoryFileSize
+                                             : child->fileSize();
+                            }
+                            folder.m_directoryFileSize = total + folder.m_removedFileSizes + folder.m_ignoredSize;
+                        });
     return m_directoryFileSize;
 }
 
 bool RQDirectory::isEmpty() const
 {
     if (!m_checkedIsEmpty) {
-        m_isEmptyAnswer = std::all_of(m_children.cbegin(), m_children.cend(),
-                                      [](const auto &child) { return child->isEmpty(); });
-        m_checkedIsEmpty = true;
+        settleFromTheBottom([](const RQDirectory &folder) { return !folder.m_checkedIsEmpty; },
+                            [](const RQDirectory &folder) {
+                                const Children &children = folder.m_children;
+                                const auto isEmpty = [](const auto &child) { return child->isEmpty(); };
+                                folder.m_isEmptyAnswer = std::all_of(children.cbegin(), children.cend(), isEmpty);
+                                folder.m_checkedIsEmpty = true;
+                            });
     }
     return m_isEmptyAnswer;
 }
 
 bool RQDirectory::isPackage() const
 {
-    if (m_checkedIsPackage || parentIsPackage())
-        return m_isPackage;
+    return answerOf(&RQDirectory::m_checkedIsPackage, &RQDirectory::m_isPackage, &RQDirectory::determineIsPackage);
+}
+
+bool RQDirectory::determineIsPackage() const
+{
     m_checkedIsPackage = true;
     static const QStringList packageExtensions = {u"framework"_s, u"pbxindex"_s, u"pbxstring"_s,
                                                   u"xcarchive"_s};
@@ -226,8 +317,12 @@ bool RQDirectory::isPackage() const
 
 bool RQDirectory::isIPhotoLibrary() const
 {
-    if (m_checkedIsPhotolibrary || parentIsIPhotoLibrary())
-        return m_isIPhotoLibrary;
+    return answerOf(&RQDirectory::m_checkedIsPhotolibrary, &RQDirectory::m_isIPhotoLibrary,
+                    &RQDirectory::determineIsIPhotoLibrary);
+}
+
+bool RQDirectory::determineIsIPhotoLibrary() const
+{
     m_checkedIsPhotolibrary = true;
     const QStringList libraries = iPhotoPaths();
     if (std::any_of(libraries.cbegin(), libraries.cend(),
@@ -238,8 +333,12 @@ bool RQDirectory::isIPhotoLibrary() const
 
 bool RQDirectory::isPhotosLibrary() const
 {
-    if (m_checkedIsPhotoslibrary || parentIsPhotosLibrary())
-        return m_isPhotosLibrary;
+    return answerOf(&RQDirectory::m_checkedIsPhotoslibrary, &RQDirectory::m_isPhotosLibrary,
+                    &RQDirectory::determineIsPhotosLibrary);
+}
+
+bool RQDirectory::determineIsPhotosLibrary() const
+{
     m_checkedIsPhotoslibrary = true;
     // Only the extension decides, so the name serves and no path is made for every folder.
     m_isPhotosLibrary = RQPhotosLibrary::sharedInstance().pathIsPhotoLibrary(nameInFolder());
@@ -248,14 +347,20 @@ bool RQDirectory::isPhotosLibrary() const
 
 void RQDirectory::setIsNetworkVolume(bool value)
 {
-    if (value == m_isNetworkVolume)
-        return;
-    m_isNetworkVolume = value;
-    for (const auto &child : m_children) {
-        if (auto *childFolder = dynamic_cast<RQDirectory *>(child.get()))
-            childFolder->setIsNetworkVolume(value);
-        else
-            child->setIsNetworkItem(value);
+    // Down the subtree with a list of its own, as far as the folders differ.
+    std::vector<RQDirectory *> pending = {this};
+    while (!pending.empty()) {
+        RQDirectory *folder = pending.back();
+        pending.pop_back();
+        if (value == folder->m_isNetworkVolume)
+            continue;
+        folder->m_isNetworkVolume = value;
+        for (const auto &child : folder->m_children) {
+            if (child->isDirectory())
+                pending.push_back(static_cast<RQDirectory *>(child.get()));
+            else
+                child->setIsNetworkItem(value);
+        }
     }
 }
 

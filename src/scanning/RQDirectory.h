@@ -20,7 +20,8 @@ public:
     // A folder in the folder, known by its name alone; the folder still has to add it.
     static std::shared_ptr<RQDirectory> fileWithName(const QString &name, RQDirectory &folder);
 
-    // The children that outlive the folder take their whole paths.
+    // The children that outlive the folder take their whole paths. The subfolders that go
+    // with it are let go of one by one, not by recursion, so any depth will do.
     ~RQDirectory() override;
 
     bool isDirectory() const override { return true; }
@@ -81,10 +82,28 @@ private:
     friend class RQFile;
     RQDirectory() = default;
 
-    bool parentIsIPhotoLibrary() const;
-    bool parentIsPhotosLibrary() const;
-    bool parentIsPackage() const;
+    // A lazily determined flag: kept once settled; while the parent answers yes, the stored
+    // flag; otherwise determined now. Worked out from the nearest folder above that has settled
+    // it downwards, so that a deep branch inside a package is no recursion.
+    bool answerOf(bool RQDirectory::*checked, bool RQDirectory::*stored, bool (RQDirectory::*determine)() const) const;
+    bool settleAnswer(bool parentAnswer, bool RQDirectory::*checked, bool RQDirectory::*stored,
+                      bool (RQDirectory::*determine)() const) const;
+    // A folder taken out of its parent answers afresh, from its own name.
+    void forgetSettledAnswers();
+    bool determineIsPackage() const;
+    bool determineIsIPhotoLibrary() const;
+    bool determineIsPhotosLibrary() const;
+    // Settles each folder of the subtree that unsettled() picks, each after those below it,
+    // and this folder last: the folder answers that are made from the children's answers are
+    // worked out with a stack of their own, never by recursion over the depth of the tree.
+    template<typename Unsettled, typename Settle>
+    void settleFromTheBottom(Unsettled unsettled, Settle settle) const;
+    // With every subfolder's digest known.
+    Sha1Digest digestOfSettledChildren() const;
     bool hasChildWithoutDigest() const;
+    // Ahead of the folder's going: the children that outlive it, and those of the subfolders
+    // that go with it, take their whole paths while every folder above them is still there.
+    void letOutlivingItemsTakeTheirPaths();
     // Clears the kept emptiness answers from this folder upwards; untilUnasked stops at the
     // first folder that holds none, which is enough when a child was added (see addChild).
     void forgetEmptiness(bool untilUnasked);

@@ -1,7 +1,9 @@
 #include "scanning/RQDuplicateFinder.h"
 
+#include "platform/DirectoryWalker.h"
 #include "platform/DispatchQueue.h"
 #include "platform/SystemLog.h"
+#include "platform/WalkDescriptorReserve.h"
 #include "scanning/RQDuplicateFiles.h"
 #include "scanning/RQDuplicateFinderDigests.h"
 #include "scanning/RQDuplicateFinderGrouping.h"
@@ -189,6 +191,10 @@ void RQDuplicateFinder::findDuplicatesWithCompletionBlock(
 
 std::optional<RQDuplicateFinder::Groups> RQDuplicateFinder::scanRoots()
 {
+    // Before the scan's threads are sized, which the descriptors decide.
+    if (!DirectoryWalker::raiseDescriptorLimit())
+        return std::nullopt;
+    const quint64 shortagesBefore = WalkDescriptorReserve::shortages();
     RQDuplicateFinderScan scan(&m_cancelled);
     setCurrentProgressStep(0);
     if (!RQDuplicateFinderWalk(*this, scan).walkRoots() || isCancelled())
@@ -207,6 +213,12 @@ std::optional<RQDuplicateFinder::Groups> RQDuplicateFinder::scanRoots()
 
     if (isCancelled())
         return std::nullopt;
+    if (WalkDescriptorReserve::shortages() != shortagesBefore) {
+        // Copies in what went unread would be missed, and folders would fall apart into files.
+        SystemLog::write(u"The scan could not read everything for lack of file descriptors (ulimit -n), "
+                         "so it offers no result"_s);
+        return std::nullopt;
+    }
     // The tree goes with the scan, and only the members of the groups outlive it.
     return RQDuplicateFinderGrouping(*this, scan).findGroups();
 }
@@ -232,6 +244,15 @@ void RQDuplicateFinder::completeWithFiles(const std::optional<Groups> &groups)
     DispatchQueue::main().async([self = shared_from_this(), groups] {
         if (self->m_completionBlock && !self->isCancelled())
             self->m_completionBlock(self, groups);
+    });
+}
+
+void RQDuplicateFinder::failWithError(const std::optional<RQError> &error)
+{
+    flushReports();
+    DispatchQueue::main().async([self = shared_from_this(), error] {
+        if (self->m_failureBlock && !self->isCancelled())
+            self->m_failureBlock(error);
     });
 }
 

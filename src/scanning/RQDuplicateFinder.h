@@ -78,6 +78,10 @@ public:
     // the completion included. Any thread; a second call does nothing.
     void cancel();
     bool isCancelled() const { return m_cancelled.load(); }
+    // Posts the failure callback with the error to the main thread, after every report posted
+    // before; it runs there if it is set and the scan was not cancelled. No step of the scan
+    // fails: a scan that cannot run ends with its completion and no list.
+    void failWithError(const std::optional<RQError> &error);
     // Returns once the scan has left its thread, with nothing of it running any more; at once
     // when it was never started. Not from a callback (they run on the thread that waits).
     void waitUntilFinished() const;

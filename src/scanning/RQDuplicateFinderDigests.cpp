@@ -3,11 +3,11 @@
 #include "platform/DispatchQueue.h"
 #include "platform/ParallelFor.h"
 #include "platform/SystemLog.h"
+#include "platform/WalkDescriptorReserve.h"
 #include "scanning/RQFile.h"
 #include "scanning/RQHashHelper.h"
 #include "scanning/Sha1Hasher.h"
 
-#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -240,8 +240,9 @@ RQDuplicateFinderDigests::RQDuplicateFinderDigests(std::size_t chunkSize, std::s
                                                    const std::atomic<bool> *stopped)
     : m_shared(std::make_shared<Shared>(chunkSize, firstBlockSize, stopped, m_diskReaders))
 {
-    // Reading from the disk, a thread mostly waits: twice as many keep more reads in flight.
-    m_diskReaders.setMaxThreadCount(2 * QThread::idealThreadCount());
+    // Reading from the disk, a thread mostly waits: more keep more reads in flight, as many as
+    // the descriptors allow.
+    m_diskReaders.setMaxThreadCount(WalkDescriptorReserve::diskReaders());
 }
 
 RQDuplicateFinderDigests::~RQDuplicateFinderDigests()
@@ -312,7 +313,7 @@ void RQDuplicateFinderDigests::finish(const std::function<void(qsizetype digeste
     report(m_emptyFiles + shared.digested.load());
     const quint64 total = shared.published.fetch_or(closedBit) & ~closedBit;
     shared.published.notify_all();
-    const int helpers = std::max(1, QThread::idealThreadCount() - 1);
+    const int helpers = std::max(1, WalkDescriptorReserve::readingThreads() - 1);
     for (int helper = 0; helper < helpers; ++helper)
         DispatchQueue::global(DispatchPriority::High).async([shared = m_shared] { shared->work(); });
     shared.work();

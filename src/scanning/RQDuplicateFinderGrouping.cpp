@@ -198,7 +198,7 @@ void RQDuplicateFinderGrouping::dropUnequalGroups()
             continue;
         for (const auto &member : group.members) {
             if (member->isDirectory() && !member->inPackage())
-                m_dupDirPaths.insert(member->path());
+                m_dupDirs.insert(member.get());
         }
         HashGroup &place = m_hashGroups[keptCount++];
         if (&place != &group)
@@ -207,18 +207,35 @@ void RQDuplicateFinderGrouping::dropUnequalGroups()
     m_hashGroups.erase(m_hashGroups.begin() + static_cast<std::ptrdiff_t>(keptCount), m_hashGroups.end());
 }
 
-bool RQDuplicateFinderGrouping::liesInDuplicateFolder(const RQFile &member) const
+bool RQDuplicateFinderGrouping::liesInDuplicateFolder(const RQFile &member)
 {
-    // The folders of duplicate groups that the member's path begins with, other than itself;
-    // folder paths end with "/", so only the member's own ancestors by name can match.
-    const QString &path = member.path();
-    for (qsizetype slash = path.indexOf(u'/'); slash >= 0 && slash + 1 < path.size();
-         slash = path.indexOf(u'/', slash + 1)) {
-        const QString folderPath = path.left(slash + 1);
-        if (m_dupDirPaths.contains(folderPath) && member.isChildOfPath(folderPath))
-            return true;
+    // By the folders above it, which are the folders its path runs through: a library's medium,
+    // which may lie elsewhere, is never below a duplicate folder, since a library's content is
+    // never compared in full and neither are the folders that hold one.
+    const auto parent = member.parent();
+    return parent && isOrLiesInDuplicateFolder(*parent);
+}
+
+bool RQDuplicateFinderGrouping::isOrLiesInDuplicateFolder(const RQDirectory &folder)
+{
+    // Up to the first folder with an answer, then that answer down the way taken.
+    std::vector<const RQDirectory *> unanswered;
+    bool answer = false;
+    for (auto above = folder.shared_from_this(); above; above = above->parent()) {
+        if (const auto known = m_liesInDupDir.find(above.get()); known != m_liesInDupDir.end()) {
+            answer = known->second;
+            break;
+        }
+        if (m_dupDirs.contains(above.get())) {
+            answer = true;
+            m_liesInDupDir.emplace(above.get(), true);
+            break;
+        }
+        unanswered.push_back(above.get());
     }
-    return false;
+    for (const RQDirectory *below : unanswered)
+        m_liesInDupDir.emplace(below, answer);
+    return answer;
 }
 
 void RQDuplicateFinderGrouping::dropNestedMembers()
@@ -230,14 +247,10 @@ void RQDuplicateFinderGrouping::dropNestedMembers()
             return;
         auto &members = group.members;
         std::vector<bool> dropped(members.size(), false);
-        for (std::size_t index = 0; index < members.size(); ++index) {
-            if (!liesInDuplicateFolder(*members[index]))
-                continue;
-            dropped[index] = true;
-            // Taken out at once, so what lies inside it is judged by the folders around it.
-            if (members[index]->isDirectory())
-                m_dupDirPaths.remove(members[index]->path());
-        }
+        // A folder member dropped here still counts for what lies in it: that lies as well in
+        // the duplicate folder the member lies in, and the outermost one is never dropped.
+        for (std::size_t index = 0; index < members.size(); ++index)
+            dropped[index] = liesInDuplicateFolder(*members[index]);
         // A copy outside every duplicate folder is still a copy: the group keeps the first
         // member it dropped, so that the copy is offered. Anything inside that member lies in
         // a duplicate folder that is offered too, so it stays hidden.
@@ -281,9 +294,9 @@ RQDuplicateFinder::Groups RQDuplicateFinderGrouping::buildGroups()
         }
         if (taken.size() < 2)
             continue;
+        // No group is below the minimum size: the walk leaves smaller files out and never
+        // compares the folders that held one, and a folder that is not empty holds a file.
         auto duplicates = RQDuplicateFiles::duplicateFilesWithHash(group.digest.toHex(), taken);
-        if (m_finder.minimumFileSize() > duplicates->fileSize())
-            continue;
         totalBytes += duplicates->totalSize() - duplicates->fileSize();
         totalDuplicates += duplicates->count() - 1;
         groups.push_back(std::move(duplicates));

@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+class RQDirectory;
 class RQFile;
 struct RQDuplicateFinderScan;
 
@@ -52,7 +54,11 @@ private:
     void addToGroup(const std::shared_ptr<RQFile> &item);
     void dropUnequalGroups();
     void dropNestedMembers();
-    bool liesInDuplicateFolder(const RQFile &member) const;
+    // The member lies inside a folder of a kept group (its parent is one, or lies inside one).
+    bool liesInDuplicateFolder(const RQFile &member);
+    // The folder is one of a kept group's, or lies inside one; each answer is kept, so that the
+    // members of a deep branch are judged in time that grows with the folders, not their depth.
+    bool isOrLiesInDuplicateFolder(const RQDirectory &folder);
     // The hashes of the paths that two members of the groups share (or seem to), sorted.
     std::vector<std::uint64_t> sharedMemberPathHashes() const;
     RQDuplicateFinder::Groups buildGroups();
@@ -65,5 +71,8 @@ private:
     // Files and folders apart: a file can hold exactly the text a folder's digest is made of.
     std::unordered_map<Sha1Digest, std::size_t, DigestHash> m_fileGroupIndex;
     std::unordered_map<Sha1Digest, std::size_t, DigestHash> m_folderGroupIndex;
-    QSet<QString> m_dupDirPaths;
+    // The folders, outside packages, of the groups kept in stage 3: by identity, not by path,
+    // since the paths of a deep branch's folders would take the square of its depth.
+    std::unordered_set<const RQFile *> m_dupDirs;
+    std::unordered_map<const RQDirectory *, bool> m_liesInDupDir;
 };

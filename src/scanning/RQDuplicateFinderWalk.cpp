@@ -64,7 +64,10 @@ RQDuplicateFinderWalk::RQDuplicateFinderWalk(RQDuplicateFinder &finder, RQDuplic
 
 bool RQDuplicateFinderWalk::walkRoots()
 {
-    DirectoryWalker::raiseDescriptorLimit();
+    // A finder's scan shared the descriptors out before it sized its threads; a walk made
+    // alone, as by a benchmark, shares them out here.
+    if (!DirectoryWalker::raiseDescriptorLimit())
+        return false;
     for (const QString &root : m_finder.paths()) {
         const bool walked = !m_finder.isCancelled() && walkRoot(root);
         reportItemsScanned();
@@ -192,7 +195,7 @@ void RQDuplicateFinderWalk::handlePassedOver(const DirectoryEntry &entry, RQDire
 {
     parent.markContentNotCompared();
     if (entry.passedOver == DirectoryEntry::PassedOver::UnrepresentableName)
-        SystemLog::debug(u"Skipping an entry whose name is not valid UTF-8 in "_s + parent.path());
+        SystemLog::debug(u"Skipping an entry whose name is not valid UTF-8: "_s + parent.path() + entry.name);
     else if (entry.passedOver == DirectoryEntry::PassedOver::DescriptorLimit)
         SystemLog::debug(u"Cannot open a folder for lack of file descriptors: "_s + parent.path());
     else if (entry.passedOver == DirectoryEntry::PassedOver::UnreadableEntry && entry.name.isEmpty())

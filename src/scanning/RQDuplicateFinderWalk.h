@@ -30,7 +30,8 @@ public:
     RQDuplicateFinderWalk(RQDuplicateFinder &finder, RQDuplicateFinderScan &scan,
                           int readers = DirectoryWalker::defaultReaders());
 
-    // false when a root lies under a system folder or is ignored: the scan then ends with no list.
+    // false when a root lies under a system folder or is ignored, or when the descriptors are
+    // too few for a scan: the scan then ends with no list.
     bool walkRoots();
 
 private:

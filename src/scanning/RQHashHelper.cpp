@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/LongPathOpening.h"
+#include "platform/WalkDescriptorReserve.h"
 #include "scanning/Sha1Hasher.h"
 
 #include <QFile>
@@ -76,6 +77,8 @@ FileRangeRead hashRange(const QString &path, std::size_t chunkSize, std::optiona
     const FileDescriptor file(LongPathOpening::open(std::string_view(nativePath.constData(), nativePath.size()),
                                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
+    if (file.get() < 0 && (errno == EMFILE || errno == ENFILE))
+        WalkDescriptorReserve::noteShortage();
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
         return FileRangeRead::Unreadable;
     if (!S_ISREG(status.st_mode)) {

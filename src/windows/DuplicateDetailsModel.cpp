@@ -73,12 +73,13 @@ void orderByTick(std::vector<DuplicateDetailsModel::Entry> &entries, bool ascend
 // The outermost ticked folder above the file: the removal takes the file along with it.
 QString coveringFolderPath(const RQFile &file)
 {
-    QString covering;
+    // The path only of the one found: a path costs a step per level.
+    std::shared_ptr<RQDirectory> covering;
     for (auto folder = file.parent(); folder; folder = folder->parent()) {
         if (folder->isSelected())
-            covering = folder->path();
+            covering = folder;
     }
-    return covering;
+    return covering ? covering->path() : QString();
 }
 
 } // namespace

@@ -301,16 +301,18 @@ TEST(DirectoryWalkerTest, RootsThatAreMissingOrLinks)
 }
 
 // A thread that starts makes its event dispatcher's wake-up descriptor, and the process aborts
-// when none is left: however deep the tree, the walk leaves room for it, and passes over what it
-// has no descriptor for. A walk on one thread down a branch whose every folder has a second
-// subfolder still to come holds a descriptor a level.
-TEST(DirectoryWalkerTest, LeavesDescriptorsForThreadsThatStartDuringTheWalk)
+// when none is left: however deep the tree, the walk leaves room for it, and yet passes over
+// nothing, opening by path the folders it could not keep a parent open for. A walk on one
+// thread down a branch whose every folder has a second subfolder still to come would hold a
+// descriptor a level.
+TEST(DirectoryWalkerTest, LeavesDescriptorsForThreadsThatStartDuringTheWalkAndWalksEverything)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto walkUnderALowLimit = [] {
+        constexpr int depth = 300;
         TemporaryFolder folder;
         QString deep = folder.path();
-        for (int level = 0; level < 300; ++level) {
+        for (int level = 0; level < depth; ++level) {
             deep += u"/d"_s;
             if (!QDir().mkpath(deep + u"/e"_s))
                 std::exit(2);
@@ -318,27 +320,33 @@ TEST(DirectoryWalkerTest, LeavesDescriptorsForThreadsThatStartDuringTheWalk)
         const rlimit low {150, 150};
         if (::setrlimit(RLIMIT_NOFILE, &low) != 0)
             std::exit(2);
-        DirectoryWalker::raiseDescriptorLimit();
-        bool passedOver = false;
+        if (!DirectoryWalker::raiseDescriptorLimit())
+            std::exit(3);
+        int folders = 0;
+        int passedOver = 0;
         {
             DirectoryWalker walker(folder.path(), 1);
             DirectoryEntry entry;
-            while (!passedOver && walker.next(entry))
-                passedOver = entry.passedOver == PassedOver::DescriptorLimit;
-            // Where the walk holds the most, threads start and run an event loop.
-            std::vector<std::unique_ptr<QThread>> threads;
-            for (int index = 0; index < QThread::idealThreadCount(); ++index) {
-                threads.push_back(std::unique_ptr<QThread>(QThread::create([] {
-                    QEventLoop loop;
-                    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-                    loop.exec();
-                })));
-                threads.back()->start();
+            while (walker.next(entry)) {
+                folders += entry.type == Type::Directory && entry.passedOver == PassedOver::None ? 1 : 0;
+                passedOver += entry.passedOver != PassedOver::None ? 1 : 0;
+                if (entry.depth != depth)
+                    continue;
+                // Where the walk holds the most, threads start and run an event loop.
+                std::vector<std::unique_ptr<QThread>> threads;
+                for (int index = 0; index < QThread::idealThreadCount(); ++index) {
+                    threads.push_back(std::unique_ptr<QThread>(QThread::create([] {
+                        QEventLoop loop;
+                        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+                        loop.exec();
+                    })));
+                    threads.back()->start();
+                }
+                for (const auto &thread : threads)
+                    thread->wait();
             }
-            for (const auto &thread : threads)
-                thread->wait();
         }
-        std::exit(passedOver ? 0 : 1);
+        std::exit(folders == 2 * depth && passedOver == 0 ? 0 : 1);
     };
     EXPECT_EXIT(walkUnderALowLimit(), ::testing::ExitedWithCode(0), "");
 }

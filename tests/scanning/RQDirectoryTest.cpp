@@ -23,7 +23,60 @@ std::shared_ptr<RQFile> fileWithoutDigest(const QString &path, double size)
     return file;
 }
 
+struct Chain
+{
+    std::shared_ptr<RQDirectory> top;
+    std::shared_ptr<RQFile> bottomFile;
+};
+
+// Folders nested one in the next, each placed by its name as the walk places them, with a
+// file at the bottom.
+Chain chainOf(const QString &topPath, int depth, const QByteArray &content)
+{
+    Chain chain {RQDirectory::fileWithPath(topPath), nullptr};
+    std::shared_ptr<RQDirectory> folder = chain.top;
+    for (int level = 0; level < depth; ++level) {
+        const auto next = RQDirectory::fileWithName(u"d"_s, *folder);
+        folder->addChild(next);
+        folder = next;
+    }
+    chain.bottomFile = RQFile::fileWithName(u"f"_s, *folder);
+    chain.bottomFile->setFileSize(double(content.size()));
+    chain.bottomFile->setFileHash(RQHashHelper::sha1ForData(content));
+    folder->addChild(chain.bottomFile);
+    return chain;
+}
+
 } // namespace
+
+// What a folder works out from what lies below it, and its going, reach down a chain far
+// deeper than a thread's stack could follow by recursion; so do the package flags, which a
+// folder asks of the folders above it as each child is added.
+TEST(RQDirectoryTest, AChainDeeperThanAnyStackIsSizedDigestedFlaggedAndLetGo)
+{
+    constexpr int depth = 100000;
+    Chain first = chainOf(u"/a"_s, depth, "x"_ba);
+    const Chain second = chainOf(u"/b"_s, depth, "x"_ba);
+    const Chain other = chainOf(u"/c"_s, depth, "y"_ba);
+    const Chain package = chainOf(u"/p.framework"_s, depth, "x"_ba);
+
+    EXPECT_FALSE(first.top->isEmpty());
+    EXPECT_EQ(first.top->fileSize(), 1.0);
+    EXPECT_EQ(first.top->digest(), second.top->digest());
+    EXPECT_NE(first.top->digest(), other.top->digest());
+    EXPECT_TRUE(package.bottomFile->inPackage());
+    EXPECT_FALSE(first.bottomFile->inPackage());
+    first.top->setIsNetworkVolume(true);
+    EXPECT_TRUE(first.bottomFile->isNetworkItem());
+
+    // A file held elsewhere outlives its chain and keeps its whole path.
+    const std::shared_ptr<RQFile> kept = first.bottomFile;
+    const QString path = kept->path();
+    EXPECT_EQ(path.size(), qsizetype(u"/a/"_s.size() + 2 * depth + 1));
+    first = {};
+    EXPECT_EQ(kept->path(), path);
+    EXPECT_EQ(kept->parent(), nullptr);
+}
 
 TEST(RQDirectoryTest, EmptinessFollowsTheChildren)
 {

@@ -7,20 +7,28 @@
 #include "platform/FileDescriptor.h"
 #include "platform/GlobalQueue.h"
 
+#include "support/EventLoop.h"
+#include "support/FolderChain.h"
 #include "support/LogCapture.h"
 #include "support/Unprivileged.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +145,34 @@ TEST_F(RQDuplicateFinderTest, EmptyRootListFailsAtOnceThenCompletesEmpty)
     ASSERT_TRUE(reports.completed);
     ASSERT_TRUE(reports.groups.has_value());
     EXPECT_TRUE(reports.groups->empty());
+}
+
+// A failure the finder posts reaches the failure callback later, on the main thread, with its
+// error, however many times it is posted; a cancelled finder's reaches nothing.
+TEST_F(RQDuplicateFinderTest, AFailureIsPostedToTheMainThreadWithItsError)
+{
+    const auto finder = RQDuplicateFinder::duplicateFinderWithPaths({root(u""_s)}, 0);
+    std::vector<std::optional<RQError>> errors;
+    bool onMainThread = true;
+    finder->setFailureBlock([&](const std::optional<RQError> &error) {
+        onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        errors.push_back(error);
+    });
+    const RQError error = RQError::posixError(EMFILE);
+    std::thread([&] {
+        finder->failWithError(error);
+        finder->failWithError(std::nullopt);
+    }).join();
+    EXPECT_TRUE(errors.empty()) << "posted, not called at once";
+    ASSERT_TRUE(processEventsUntil([&errors] { return errors.size() == 2; }));
+    EXPECT_EQ(errors[0], error);
+    EXPECT_FALSE(errors[1].has_value());
+    EXPECT_TRUE(onMainThread);
+
+    finder->failWithError(error);
+    finder->cancel();
+    processEventsFor(20);
+    EXPECT_EQ(errors.size(), 2u);
 }
 
 TEST_F(RQDuplicateFinderTest, SystemOrIgnoredRootEndsTheScanWithNoList)
@@ -479,8 +515,11 @@ TEST_F(RQDuplicateFinderTest, NamesThatAreNotUtf8AreSkippedWithALogLine)
 
     // The folders differ only in the skipped files, so they are not offered.
     EXPECT_EQ(groupsOf(reports), QStringList{u"A/kept | B/kept"_s});
-    EXPECT_TRUE(log.contains(u"[DEBUG] Skipping an entry whose name is not valid UTF-8 in "_s + root(u"A/"_s)));
-    EXPECT_TRUE(log.contains(u"[DEBUG] Skipping an entry whose name is not valid UTF-8 in "_s + root(u"B/"_s)));
+    // Each named by its own bytes, escaped as a log line can hold them.
+    for (const QString &copy : {u"A/"_s, u"B/"_s}) {
+        const QString line = u"[DEBUG] Skipping an entry whose name is not valid UTF-8: %1odd\\xff"_s;
+        EXPECT_TRUE(log.contains(line.arg(root(copy))));
+    }
 }
 
 TEST_F(RQDuplicateFinderTest, ProgressRunsThroughTheStepsInOrder)
@@ -548,6 +587,101 @@ TEST_F(RQDuplicateFinderTest, DeepTreesAreWalkedBeyondTheSoftDescriptorLimit)
     const ScanReports reports = scan({root(u""_s)});
     ::setrlimit(RLIMIT_NOFILE, &original);
     EXPECT_EQ(groupsOf(reports), QStringList{deep + u"/f | top-f"_s});
+}
+
+namespace {
+
+// Descriptors the process has open now.
+rlim_t openDescriptors()
+{
+    return static_cast<rlim_t>(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System).size());
+}
+
+// Lowers both limits to that many descriptors above those open now.
+bool allowOnlyMore(rlim_t more)
+{
+    const rlimit few {openDescriptors() + more, openDescriptors() + more};
+    return ::setrlimit(RLIMIT_NOFILE, &few) == 0;
+}
+
+} // namespace
+
+// With few descriptors the scan reads on fewer threads and opens again by path the folders
+// it could not keep open, so that it finds what it finds without a limit: a tree a dozen folders
+// deep with copies in it, under a limit at which every folder kept open for its subfolders and
+// every thread started (each takes a wake-up descriptor, and the process aborts when none is
+// left) counts.
+TEST_F(RQDuplicateFinderTest, FewDescriptorsMakeTheScanSlowerNotPartial)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const QString &copy : {u"A"_s, u"B"_s, u"C"_s}) {
+        for (int branch = 0; branch < 3; ++branch) {
+            QString folder = copy + u"/b"_s + QString::number(branch);
+            for (int level = 0; level < 12; ++level) {
+                folder += u"/m/node_modules"_s;
+                write(folder + u"/index.js"_s, 1000 + 10 * level + branch, 'j');
+                write(folder + u"/other/x"_s, 500 + level, copy == u"C"_s && level == 11 ? 'c' : 'x');
+            }
+        }
+    }
+    const QStringList unlimited = groupsOf(scan({root(u""_s)}));
+    ASSERT_FALSE(unlimited.isEmpty());
+    const auto scanWithFewDescriptors = [&] {
+        if (!allowOnlyMore(20))
+            std::exit(2);
+        const ScanReports reports = scan({root(u""_s)});
+        std::exit(groupsOf(reports) == unlimited ? 0 : 1);
+    };
+    EXPECT_EXIT(scanWithFewDescriptors(), ::testing::ExitedWithCode(0), "");
+}
+
+// Below what a scan needs to run at all it does not run, and says why, rather than offer what it
+// could read as the whole.
+TEST_F(RQDuplicateFinderTest, TooFewDescriptorsForAScanEndItWithNoListAndALogLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write(u"A/f"_s, 3000, 'f');
+    write(u"B/f"_s, 3000, 'f');
+    const auto scanWithTooFewDescriptors = [&] {
+        const LogCapture log;
+        if (!allowOnlyMore(4))
+            std::exit(2);
+        const ScanReports reports = scan({root(u""_s)});
+        const QStringList lines = log.lines();
+        const bool told = std::any_of(lines.cbegin(), lines.cend(),
+                                      [](const QString &line) { return line.startsWith(u"Cannot scan: "_s); });
+        std::exit(reports.completed && !reports.groups && told ? 0 : 1);
+    };
+    EXPECT_EXIT(scanWithTooFewDescriptors(), ::testing::ExitedWithCode(0), "");
+}
+
+// Two equal chains of folders far deeper than a thread's stack could follow by recursion make
+// one group of their tops, in memory that grows with the folders, not with their depth times
+// their count (each folder's path is as long as its depth).
+TEST_F(RQDuplicateFinderTest, TwoEqualChainsDeeperThanAStackMakeOneGroupInModestMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(makeFolderChain(root(u"A"_s), deepChainLevels, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(root(u"B"_s), deepChainLevels, "x"_ba));
+    const auto scanTheChains = [&] {
+        rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        const QStringList groups = groupsOf(scan({root(u""_s)}));
+        rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        // Kilobytes; the paths of every folder of both chains would take 2.5 GB. The sanitizer
+        // keeps what is freed for a while, so there the peak tells nothing.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr long bound = std::numeric_limits<long>::max();
+#else
+        constexpr long bound = 400 * 1024;
+#endif
+        const long grown = after.ru_maxrss - before.ru_maxrss;
+        std::exit(groups == QStringList{u"A/ | B/"_s} && grown < bound ? 0 : 1);
+    };
+    EXPECT_EXIT(scanTheChains(), ::testing::ExitedWithCode(0), "");
+    flattenFolderChain(root(u"A"_s));
+    flattenFolderChain(root(u"B"_s));
 }
 
 // The superuser reads everything, so when the tests run as root this case runs in a child

@@ -4,6 +4,7 @@
 #include "photolibraries/RQPhotosLibrary.h"
 #include "photolibraries/RQiPhotoLibrary.h"
 
+#include "platform/DirectoryWalker.h"
 #include "platform/ParallelFor.h"
 
 #include "scanning/RQDirectory.h"
@@ -284,37 +285,39 @@ TEST_F(RQDuplicateFinderWalkTest, BackupsAreLeftOutByTheirAttributes)
     EXPECT_TRUE(top->contentNotCompared());
 }
 
-// Where even the hard limit is too low, the folder that could not be opened is named. The walk's
-// helpers and the digests run on threads of the high-priority pool, which are all started before
-// the limit is lowered (a thread started past it aborts inside GLib), so nothing else needs a
-// descriptor once the limit is reached. A walk on one thread down a branch whose every folder
-// has a second subfolder still to come holds a descriptor a level.
-TEST_F(RQDuplicateFinderWalkTest, FolderLeftForLackOfDescriptorsIsLogged)
+// Where even the hard limit is low, the walk keeps open what its share allows and opens the
+// other folders by path: nothing is left out and nothing is logged as left. The walk's helpers
+// and the digests run on threads of the high-priority pool, which are all started before the
+// limit is lowered. A walk on one thread down a branch whose every folder has a second
+// subfolder still to come would hold a descriptor a level.
+TEST_F(RQDuplicateFinderWalkTest, FewDescriptorsLeaveNoFolderOut)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto withFewDescriptors = [this] {
+        constexpr int depth = 100;
         QString deep = u"deep"_s;
-        for (int level = 0; level < 100; ++level) {
+        for (int level = 0; level < depth; ++level) {
             deep += u"/d"_s;
             write(deep + u"/e/f"_s, 10, 'f');
         }
         parallelFor(QThread::idealThreadCount(), [](qsizetype) { QThread::msleep(20); }, DispatchPriority::High);
         const auto open = static_cast<rlim_t>(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System).size());
         const rlimit few {open + 30, open + 30};
-        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0 || !DirectoryWalker::raiseDescriptorLimit())
             std::exit(2);
         const LogCapture log;
         m_finder = RQDuplicateFinder::duplicateFinderWithPaths({root(u"deep"_s)}, 0);
         RQDuplicateFinderWalk(*m_finder, m_scan, 1).walkRoots();
         QCoreApplication::sendPostedEvents();
-        const bool walked = !m_scan.roots.empty();
-        const QString prefix = u"[DEBUG] Cannot open a folder for lack of file descriptors: "_s + root(u"deep/d/"_s);
+        const bool walkedAll = m_scan.allFilesCount == depth;
         const QStringList lines = log.lines();
-        const bool logged = std::any_of(lines.cbegin(), lines.cend(), [&prefix](const QString &line) { return line.startsWith(prefix); });
+        const bool loggedNone = std::none_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.startsWith(u"[DEBUG] Cannot open a folder"_s);
+        });
         // The digest threads wait for files until the stream ends; exit waits for the threads.
         m_scan.digests.finish({});
         QDir(m_folder.path()).removeRecursively();
-        std::exit(walked && logged ? 0 : 1);
+        std::exit(walkedAll && loggedNone ? 0 : 1);
     };
     EXPECT_EXIT(withFewDescriptors(), ::testing::ExitedWithCode(0), "");
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/PreviewView.h"
 #include "platform/gui/TouchBar.h"
 #include "platform/UserDefaults.h"
+#include "scanning/RQDuplicateFinder.h"
 #include "services/Preferences.h"
 #include "windows/DuplicateDetailsModel.h"
 #include "windows/DuplicateGroupsProxyModel.h"
@@ -22,6 +23,7 @@
 #include "support/AccessibleTree.h"
 #include "support/EventLoop.h"
 #include "support/FakeFileManager.h"
+#include "support/FolderChain.h"
 #include "support/PrivateBus.h"
 #include "support/ScreenCapture.h"
 #include "support/TabChain.h"
@@ -1080,4 +1082,40 @@ TEST_F(DuplicatesViewControllerTest, AScreenReaderTellsTheCopiesApart)
     // A search shows the field's clear button, which reads as what it does.
     QTest::keyClicks(form().searchField, u"pano"_s);
     expectButtonsAndPicturesReadAsShown(*m_browser->view());
+}
+
+// Two equal chains of folders far deeper than the main thread's stack could follow by
+// recursion, found by a scan: the browser shows their group, sizes it, ticks a copy by key,
+// and lets it all go when it closes.
+TEST_F(DuplicatesViewControllerTest, TwoEqualChainsDeeperThanAStackAreShownAndTicked)
+{
+    const QString scanned = m_folder.filePath(u"scanned"_s);
+    ASSERT_TRUE(QDir().mkpath(scanned));
+    ASSERT_TRUE(makeFolderChain(scanned + u"/A"_s, deepChainLevels, "x"_ba));
+    ASSERT_TRUE(makeFolderChain(scanned + u"/B"_s, deepChainLevels, "x"_ba));
+    const auto flatten = qScopeGuard([&] {
+        flattenFolderChain(scanned + u"/A"_s);
+        flattenFolderChain(scanned + u"/B"_s);
+    });
+    std::optional<Groups> found;
+    const auto finder = RQDuplicateFinder::duplicateFinderWithPaths({scanned}, 0);
+    finder->setCompletionBlock([&found](const auto &, const auto &groups) { found = groups.value_or(Groups()); });
+    finder->start();
+    ASSERT_TRUE(processEventsUntil([&found] { return found.has_value(); }, 120000));
+    ASSERT_EQ(found->size(), 1u);
+
+    open(*found);
+    ASSERT_EQ(m_browser->visibleGroups()->rowCount(), 1);
+    chooseGroups({0});
+    ASSERT_EQ(m_browser->detailsModel()->rowCount(), 2);
+    EXPECT_EQ(m_groups[0]->fileSize(), 1.0);
+    VXTableView *copies = form().detailsTableView;
+    copies->setFocus();
+    copies->setCurrentIndex(m_browser->detailsModel()->index(1, DuplicateDetailsModel::FileColumn));
+    QTest::keyClick(copies, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(ticks(*m_groups[0]), u".x"_s);
+
+    m_browser.reset();
+    found.reset();
+    m_groups.clear();
 }
