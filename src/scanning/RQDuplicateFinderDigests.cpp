@@ -55,7 +55,7 @@ struct RQDuplicateFinderDigests::PartlyRead
     // The next one in the list the digest threads push to.
     PartlyRead *next = nullptr;
     // The bytes of the last block, when held until the digest is ended with them.
-    QByteArray lastBlock;
+    std::span<const char> lastBlock;
 };
 
 // What the digest threads share with the scan's thread. Workers hold it by a shared pointer,
@@ -163,8 +163,9 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     // Reads the last block of a file whose first block is equal to another's of its size, or
     // what is left past the first block, which settles the digest of a file no larger than two
     // blocks. Returns whether the file is settled: a larger one keeps its last block's digest
-    // to be compared, and its bytes when hold says so; one that cannot be read keeps no digest.
-    bool readLastBlock(PartlyRead &started, bool hold)
+    // to be compared, and its bytes in held when that has room for them; one that cannot be read
+    // keeps no digest.
+    bool readLastBlock(PartlyRead &started, std::span<char> held)
     {
         const auto size = static_cast<qint64>(started.file->fileSize());
         const auto block = static_cast<qint64>(firstBlockSize);
@@ -173,12 +174,10 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
             return true;
         }
         Sha1Hasher lastBlock;
-        if (hold)
-            started.lastBlock.reserve(block);
-        if (!read(*started.file, size - block, size, lastBlock, started.version, Step::LastBlocks, nullptr,
-                  hold ? &started.lastBlock : nullptr))
+        if (!read(*started.file, size - block, size, lastBlock, started.version, Step::LastBlocks, nullptr, held))
             return true;
         started.lastBlockDigest = lastBlock.finish();
+        started.lastBlock = held;
         return false;
     }
 
@@ -187,10 +186,10 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     void digestRest(PartlyRead &started, Step step)
     {
         const auto size = static_cast<qint64>(started.file->fileSize());
-        const qint64 to = size - started.lastBlock.size();
+        const qint64 to = size - static_cast<qint64>(started.lastBlock.size());
         if (!read(*started.file, static_cast<qint64>(firstBlockSize), to, *started.hasher, started.version, step))
             return;
-        started.hasher->update(started.lastBlock.constData(), static_cast<std::size_t>(started.lastBlock.size()));
+        started.hasher->update(started.lastBlock.data(), started.lastBlock.size());
         started.file->setContentDigest(started.hasher->finish());
     }
 
@@ -199,7 +198,7 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     // longer the file the walk saw, or the version an earlier range was read from. The bytes of
     // a range read count to the step's.
     bool read(RQFile &file, qint64 from, qint64 to, Sha1Hasher &hasher, std::optional<FileVersion> &version,
-              Step step, bool *fromDisk = nullptr, QByteArray *kept = nullptr)
+              Step step, bool *fromDisk = nullptr, std::span<char> kept = {})
     {
         const auto size = static_cast<qint64>(file.fileSize());
         const FileRangeRead result = hashFileRange(file.path(), chunkSize, file.identity(), size, from, to, hasher,
@@ -351,9 +350,12 @@ void RQDuplicateFinderDigests::finishPartlyRead()
     // A file that differs from every other of its size at either end matches none whole.
     std::vector<PartlyRead *> equalFirstBlocks = keepRunsOfEqual(candidates, firstBlocksKey);
     // The largest first, a few runs at a time, so that their last blocks are held while they
-    // are read on.
+    // are read on, in room taken once: fresh pages for every run would cost more than the reads.
+    const std::size_t blocksHeld = std::min(equalFirstBlocks.size(), std::size_t(heldLastBlocks));
+    const auto heldBlocks = std::make_unique_for_overwrite<char[]>(blocksHeld * shared.firstBlockSize);
     while (!equalFirstBlocks.empty())
-        finishRunsOfEqualFirstBlocks(takeLargestRuns(equalFirstBlocks));
+        finishRunsOfEqualFirstBlocks(takeLargestRuns(equalFirstBlocks),
+                                     std::span(heldBlocks.get(), blocksHeld * shared.firstBlockSize));
 }
 
 std::tuple<double, const Sha1Digest::Bytes &> RQDuplicateFinderDigests::firstBlocksKey(const PartlyRead &file)
@@ -381,12 +383,16 @@ RQDuplicateFinderDigests::takeLargestRuns(std::vector<PartlyRead *> &files)
     return taken;
 }
 
-void RQDuplicateFinderDigests::finishRunsOfEqualFirstBlocks(std::vector<PartlyRead *> files)
+void RQDuplicateFinderDigests::finishRunsOfEqualFirstBlocks(std::vector<PartlyRead *> files,
+                                                            std::span<char> heldBlocks)
 {
     Shared &shared = *m_shared;
-    std::atomic<qsizetype> blocksToHold = heldLastBlocks;
-    readEach(files, [&shared, &blocksToHold](PartlyRead &file) {
-        return shared.readLastBlock(file, blocksToHold.fetch_sub(1) > 0);
+    const std::size_t block = shared.firstBlockSize;
+    std::atomic<std::size_t> nextHeld = 0;
+    readEach(files, [&shared, &nextHeld, block, heldBlocks](PartlyRead &file) {
+        const std::size_t held = nextHeld.fetch_add(1) * block;
+        return shared.readLastBlock(file, held < heldBlocks.size() ? heldBlocks.subspan(held, block)
+                                                                   : std::span<char>());
     });
     std::vector<PartlyRead *> unsettled = files;
     std::erase_if(unsettled, [](const PartlyRead *file) { return !file->lastBlockDigest; });
@@ -399,7 +405,7 @@ void RQDuplicateFinderDigests::finishRunsOfEqualFirstBlocks(std::vector<PartlyRe
     });
     // Whether its digest ended with them or not, as when the file changed while they were read.
     for (PartlyRead *file : files)
-        file->lastBlock = QByteArray();
+        file->lastBlock = {};
 }
 
 template<typename Key>

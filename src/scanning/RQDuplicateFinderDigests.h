@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -88,8 +89,8 @@ private:
     // Takes the runs of equal first blocks of the largest files from files (sorted by that key).
     static std::vector<PartlyRead *> takeLargestRuns(std::vector<PartlyRead *> &files);
     // Reads the last blocks of the files of whole runs of equal first blocks, then on to them
-    // those equal at both ends, the held last blocks ending their digests.
-    void finishRunsOfEqualFirstBlocks(std::vector<PartlyRead *> files);
+    // those equal at both ends, the last blocks held in heldBlocks ending their digests.
+    void finishRunsOfEqualFirstBlocks(std::vector<PartlyRead *> files, std::span<char> heldBlocks);
     // The files whose key (a value with <) another file's equals; the others are settled.
     template<typename Key>
     std::vector<PartlyRead *> keepRunsOfEqual(std::vector<PartlyRead *> files, Key key);
