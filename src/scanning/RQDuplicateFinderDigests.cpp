@@ -54,6 +54,8 @@ struct RQDuplicateFinderDigests::PartlyRead
     std::optional<FileVersion> version;
     // The next one in the list the digest threads push to.
     PartlyRead *next = nullptr;
+    // The bytes of the last block, when held until the digest is ended with them.
+    std::span<const char> lastBlock;
 };
 
 // What the digest threads share with the scan's thread. Workers hold it by a shared pointer,
@@ -151,7 +153,8 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
             file.setContentDigest(hasher->finish());
             return true;
         }
-        auto *started = new PartlyRead {&file, hasher->digestSoFar(), std::move(hasher), {}, version, partlyRead.load()};
+        auto *started =
+            new PartlyRead {&file, hasher->digestSoFar(), std::move(hasher), {}, version, partlyRead.load(), {}};
         while (!partlyRead.compare_exchange_weak(started->next, started)) {
         }
         return false;
@@ -160,8 +163,9 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     // Reads the last block of a file whose first block is equal to another's of its size, or
     // what is left past the first block, which settles the digest of a file no larger than two
     // blocks. Returns whether the file is settled: a larger one keeps its last block's digest
-    // to be compared; one that cannot be read keeps no digest.
-    bool readLastBlock(PartlyRead &started)
+    // to be compared, and its bytes in held when that has room for them; one that cannot be read
+    // keeps no digest.
+    bool readLastBlock(PartlyRead &started, std::span<char> held)
     {
         const auto size = static_cast<qint64>(started.file->fileSize());
         const auto block = static_cast<qint64>(firstBlockSize);
@@ -170,18 +174,23 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
             return true;
         }
         Sha1Hasher lastBlock;
-        if (!read(*started.file, size - block, size, lastBlock, started.version, Step::LastBlocks))
+        if (!read(*started.file, size - block, size, lastBlock, started.version, Step::LastBlocks, nullptr, held))
             return true;
         started.lastBlockDigest = lastBlock.finish();
+        started.lastBlock = held;
         return false;
     }
 
-    // Reads a file of which the first block was read on to its end.
+    // Reads a file of which the first block was read on to its end, or to its last block when
+    // that is held: the digest ends with the held bytes, so no byte is read twice.
     void digestRest(PartlyRead &started, Step step)
     {
         const auto size = static_cast<qint64>(started.file->fileSize());
-        if (read(*started.file, static_cast<qint64>(firstBlockSize), size, *started.hasher, started.version, step))
-            started.file->setContentDigest(started.hasher->finish());
+        const qint64 to = size - static_cast<qint64>(started.lastBlock.size());
+        if (!read(*started.file, static_cast<qint64>(firstBlockSize), to, *started.hasher, started.version, step))
+            return;
+        started.hasher->update(started.lastBlock.data(), started.lastBlock.size());
+        started.file->setContentDigest(started.hasher->finish());
     }
 
     // Only the bytes the walk measured are compared: a file whose size has changed since then
@@ -189,11 +198,11 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     // longer the file the walk saw, or the version an earlier range was read from. The bytes of
     // a range read count to the step's.
     bool read(RQFile &file, qint64 from, qint64 to, Sha1Hasher &hasher, std::optional<FileVersion> &version,
-              Step step, bool *fromDisk = nullptr)
+              Step step, bool *fromDisk = nullptr, std::span<char> kept = {})
     {
         const auto size = static_cast<qint64>(file.fileSize());
         const FileRangeRead result = hashFileRange(file.path(), chunkSize, file.identity(), size, from, to, hasher,
-                                                   version, [this] { return isCancelled(); }, fromDisk);
+                                                   version, [this] { return isCancelled(); }, fromDisk, kept);
         if (result == FileRangeRead::Unreadable)
             SystemLog::debug(u"Cannot read %1: %2; it is left out"_s.arg(file.path(), unreadableReason()));
         if (result == FileRangeRead::SizeChanged)
@@ -340,18 +349,64 @@ void RQDuplicateFinderDigests::finishPartlyRead()
     for (const auto &file : started)
         candidates.push_back(file.get());
     // A file that differs from every other of its size at either end matches none whole.
-    const auto equalFirstBlocks = keepRunsOfEqual(candidates, [](const PartlyRead &file) {
-        return std::tuple(file.file->fileSize(), file.firstBlockDigest.bytes());
+    std::vector<PartlyRead *> equalFirstBlocks = keepRunsOfEqual(candidates, firstBlocksKey);
+    // The largest first, a few runs at a time, so that their last blocks are held while they
+    // are read on, in room taken once: fresh pages for every run would cost more than the reads.
+    const std::size_t blocksHeld = std::min(equalFirstBlocks.size(), std::size_t(heldLastBlocks));
+    const auto heldBlocks = std::make_unique_for_overwrite<char[]>(blocksHeld * shared.firstBlockSize);
+    while (!equalFirstBlocks.empty())
+        finishRunsOfEqualFirstBlocks(takeLargestRuns(equalFirstBlocks),
+                                     std::span(heldBlocks.get(), blocksHeld * shared.firstBlockSize));
+}
+
+std::tuple<double, const Sha1Digest::Bytes &> RQDuplicateFinderDigests::firstBlocksKey(const PartlyRead &file)
+{
+    return {file.file->fileSize(), file.firstBlockDigest.bytes()};
+}
+
+std::vector<RQDuplicateFinderDigests::PartlyRead *>
+RQDuplicateFinderDigests::takeLargestRuns(std::vector<PartlyRead *> &files)
+{
+    // Whole runs from the back (the largest), as many as hold no more files than the last
+    // blocks held at once, or a single larger run.
+    auto begin = files.end();
+    while (begin != files.begin()) {
+        const PartlyRead &last = **(begin - 1);
+        const auto runBegin = std::find_if(std::make_reverse_iterator(begin), files.rend(), [&last](const auto *file) {
+                                  return firstBlocksKey(*file) != firstBlocksKey(last);
+                              }).base();
+        if (begin != files.end() && files.end() - runBegin > heldLastBlocks)
+            break;
+        begin = runBegin;
+    }
+    std::vector<PartlyRead *> taken(begin, files.end());
+    files.erase(begin, files.end());
+    return taken;
+}
+
+void RQDuplicateFinderDigests::finishRunsOfEqualFirstBlocks(std::vector<PartlyRead *> files,
+                                                            std::span<char> heldBlocks)
+{
+    Shared &shared = *m_shared;
+    const std::size_t block = shared.firstBlockSize;
+    std::atomic<std::size_t> nextHeld = 0;
+    readEach(files, [&shared, &nextHeld, block, heldBlocks](PartlyRead &file) {
+        const std::size_t held = nextHeld.fetch_add(1) * block;
+        return shared.readLastBlock(file, held < heldBlocks.size() ? heldBlocks.subspan(held, block)
+                                                                   : std::span<char>());
     });
-    readEach(equalFirstBlocks, [&shared](PartlyRead &file) { return shared.readLastBlock(file); });
-    std::erase_if(candidates, [](const PartlyRead *file) { return !file->lastBlockDigest; });
-    const auto equalEnds = keepRunsOfEqual(candidates, [](const PartlyRead &file) {
+    std::vector<PartlyRead *> unsettled = files;
+    std::erase_if(unsettled, [](const PartlyRead *file) { return !file->lastBlockDigest; });
+    const auto equalEnds = keepRunsOfEqual(unsettled, [](const PartlyRead &file) {
         return std::tuple(file.file->fileSize(), file.firstBlockDigest.bytes(), file.lastBlockDigest->bytes());
     });
     readEach(equalEnds, [&shared](PartlyRead &file) {
         shared.digestRest(file, Shared::Step::Rest);
         return true;
     });
+    // Whether its digest ended with them or not, as when the file changed while they were read.
+    for (PartlyRead *file : files)
+        file->lastBlock = {};
 }
 
 template<typename Key>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scanning/Sha1Digest.h"
+
 #include <QThreadPool>
 #include <QtGlobal>
 
@@ -7,6 +9,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -17,10 +21,12 @@ class RQFile;
 // are read. A file larger than the first block is read only that far at first; once the walk is
 // over, the files whose first blocks are equal to another's of their size have their last block
 // of the same size read (what is left past the first block when that is less), and only those
-// whose last blocks are equal too are read on to the end, their digest going on from the first
-// block; the others keep no digest, as a file of a size met once: a file that matches no other
-// by its ends matches none whole. A file no larger than two blocks is settled by its last block,
-// so no byte of it is read twice. The first block size 0 reads every file whole at once. The reading begins in finish(),
+// whose last blocks are equal too are read on between them, their digest going on from the
+// first block and ending with the last one, held since it was read (a few runs of equal first
+// blocks at a time, so that few are held at once); the others keep no digest, as a file of a
+// size met once: a file that matches no other by its ends matches none whole. No byte of a file
+// is read twice, but in a run of equal first blocks too long for its last blocks to be held.
+// The first block size 0 reads every file whole at once. The reading begins in finish(),
 // on the other threads of the high-priority global queue and the calling one: during the walk
 // those threads read folders. A reader of the digests' own takes the first file as soon as it
 // is handed over; while the files come from the disk, not from memory, it and more of them
@@ -44,6 +50,11 @@ public:
     ~RQDuplicateFinderDigests();
     RQDuplicateFinderDigests(const RQDuplicateFinderDigests &) = delete;
     RQDuplicateFinderDigests &operator=(const RQDuplicateFinderDigests &) = delete;
+
+    // The last blocks held at once, to end the digests of the files read on to them (8 MiB with
+    // blocks of 64 KiB); the files of a longer run of equal first blocks beyond this many have
+    // their last blocks read again.
+    static constexpr qsizetype heldLastBlocks = 128;
 
     // A regular file of the scan, its size set.
     void addFile(RQFile &file);
@@ -74,6 +85,12 @@ private:
 
     // Reads on the files whose first blocks are equal to another's of their size.
     void finishPartlyRead();
+    static std::tuple<double, const Sha1Digest::Bytes &> firstBlocksKey(const PartlyRead &file);
+    // Takes the runs of equal first blocks of the largest files from files (sorted by that key).
+    static std::vector<PartlyRead *> takeLargestRuns(std::vector<PartlyRead *> &files);
+    // Reads the last blocks of the files of whole runs of equal first blocks, then on to them
+    // those equal at both ends, the last blocks held in heldBlocks ending their digests.
+    void finishRunsOfEqualFirstBlocks(std::vector<PartlyRead *> files, std::span<char> heldBlocks);
     // The files whose key (a value with <) another file's equals; the others are settled.
     template<typename Key>
     std::vector<PartlyRead *> keepRunsOfEqual(std::vector<PartlyRead *> files, Key key);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <fcntl.h>
 #include <memory>
@@ -19,11 +20,13 @@
 
 namespace {
 
-// What a range of a scanned file is read against, and the version it was read from.
+// What a range of a scanned file is read against, and the version it was read from; and where
+// its bytes are kept, when they are.
 struct FileRangeChecks
 {
     const RQFileIdentity &walked;
     std::optional<FileVersion> &version;
+    std::span<char> kept;
 };
 
 FileVersion versionOf(const struct stat &status)
@@ -123,6 +126,8 @@ FileRangeRead hashRange(const QString &path, std::size_t chunkSize, std::optiona
         if (expectedSize && total > *expectedSize)
             return FileRangeRead::SizeChanged;
         hasher.update(buffer.get(), static_cast<std::size_t>(count));
+        if (checks && !checks->kept.empty())
+            std::memcpy(checks->kept.data() + (total - count - from), buffer.get(), static_cast<std::size_t>(count));
         // A regular file reads short only at its end: no further read is needed to find it.
         if (expectedSize && total == *expectedSize && static_cast<std::size_t>(count) < wanted)
             break;
@@ -150,9 +155,9 @@ std::optional<Sha1Digest> sha1DigestForFileAtPath(const QString &path, std::size
 
 FileRangeRead hashFileRange(const QString &path, std::size_t chunkSize, const RQFileIdentity &walked, qint64 size,
                             qint64 from, qint64 to, Sha1Hasher &hasher, std::optional<FileVersion> &version,
-                            const std::function<bool()> &shouldStop, bool *fromDisk)
+                            const std::function<bool()> &shouldStop, bool *fromDisk, std::span<char> kept)
 {
-    const FileRangeChecks checks {walked, version};
+    const FileRangeChecks checks {walked, version, kept};
     return hashRange(path, chunkSize, size, from, to, hasher, shouldStop, &checks, fromDisk);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 class Sha1Hasher;
 
@@ -56,8 +57,11 @@ struct FileVersion
 // chunk; once it answers true the read ends as stopped. An unreadable file leaves errno at the
 // reason, 0 when the path no longer names a regular file. A path longer than PATH_MAX is opened
 // part by part. fromDisk, when given, is set to whether the range's first bytes were not in
-// memory (the page cache), so that the reading had to wait for the disk.
+// memory (the page cache), so that the reading had to wait for the disk. kept, when not empty,
+// gets a copy of the bytes read, so that a later digest can take them without a read: it must
+// have room for the whole range.
 enum class FileRangeRead { Read, Unreadable, SizeChanged, Stopped };
 FileRangeRead hashFileRange(const QString &path, std::size_t chunkSize, const RQFileIdentity &walked, qint64 size,
                             qint64 from, qint64 to, Sha1Hasher &hasher, std::optional<FileVersion> &version,
-                            const std::function<bool()> &shouldStop = {}, bool *fromDisk = nullptr);
+                            const std::function<bool()> &shouldStop = {}, bool *fromDisk = nullptr,
+                            std::span<char> kept = {});

@@ -261,8 +261,9 @@ TEST(RQDuplicateFinderDigestsTest, OnlyFilesEqualInTheirFirstAndLastBlocksAreRea
 
 // Files of one size that share their first block and differ only in their last byte are told
 // apart by their last blocks and never read whole, as the bytes this process reads show; the
-// copies among them are read whole and get the digest of their bytes. A file no larger than two
-// blocks is settled by its last block, no byte of it read twice.
+// copies among them are read on between their ends and get the digest of their bytes. No byte of
+// a file is read twice: a copy's last block, read before its middle, ends its digest, and a file
+// no larger than two blocks is settled by its last block.
 TEST(RQDuplicateFinderDigestsTest, FilesThatDifferOnlyInTheirLastByteAreNeverReadWhole)
 {
     const TemporaryFolder folder;
@@ -284,7 +285,7 @@ TEST(RQDuplicateFinderDigestsTest, FilesThatDifferOnlyInTheirLastByteAreNeverRea
             cases.push_back({content, copy || settledByLastBlock, nullptr});
             expected.firstBlocks += block;
             expected.lastBlocks += settledByLastBlock ? size - block : block;
-            expected.rest += copy && !settledByLastBlock ? size - block : 0;
+            expected.rest += copy && !settledByLastBlock ? size - 2 * block : 0;
         }
     }
     for (std::size_t index = 0; index < cases.size(); ++index) {
@@ -318,6 +319,31 @@ TEST(RQDuplicateFinderDigestsTest, FilesThatDifferOnlyInTheirLastByteAreNeverRea
     const qint64 total = expected.firstBlocks + expected.lastBlocks + expected.rest;
     EXPECT_GE(processRead, total);
     EXPECT_LT(processRead, total + 4096);
+}
+
+// Copies in a run of equal first blocks longer than the last blocks held at once: those beyond
+// have their last blocks read again, and every one gets the digest of its bytes.
+TEST(RQDuplicateFinderDigestsTest, CopiesBeyondTheLastBlocksHeldAreReadOnToTheirEnd)
+{
+    const TemporaryFolder folder;
+    constexpr qint64 block = 64 * 1024;
+    const qsizetype copies = RQDuplicateFinderDigests::heldLastBlocks + 10;
+    QByteArray content(2 * block + 1, 'c');
+    content[block] = 'm';
+    std::vector<std::shared_ptr<RQFile>> files;
+    RQDuplicateFinderDigests digests(64 * 1024, 64 * 1024);
+    for (qsizetype copy = 0; copy < copies; ++copy) {
+        files.push_back(fileOfSize(folder.writeFile(QString::number(copy), content), double(content.size())));
+        digests.addFile(*files.back());
+    }
+    digests.finish({});
+
+    const QString expected = RQHashHelper::sha1ForData(content);
+    for (const auto &file : files)
+        EXPECT_EQ(file->fileHash(), expected) << file->path().toStdString();
+    const RQDuplicateFinderDigests::BytesRead read = digests.bytesRead();
+    EXPECT_EQ(read.lastBlocks, copies * block);
+    EXPECT_EQ(read.rest, copies * 1 + (copies - RQDuplicateFinderDigests::heldLastBlocks) * block);
 }
 
 // A file replaced by rename between its reads (an atomic save) would otherwise get a digest of
