@@ -1,7 +1,9 @@
 // A folder far deeper than a stack or the descriptors allow a level each: two equal chains of
 // nested folders, one listed with the other as its copy that stays, removed to the Trash and for
 // good, with few descriptors to spare. The chains and their items are made by descriptors, as a
-// scan makes items, since their paths are far longer than a path may be.
+// scan makes items, since their paths are far longer than a path may be. They lie on a file
+// system of their own in memory where this process may mount one: a disk that discards the
+// blocks of every folder removed takes a minute for them.
 
 #include "support/RemovalFixture.h"
 
@@ -92,7 +94,7 @@ protected:
                 chain.erase(chain.begin());
         }
         // Their paths are too long for the temporary folder's own clean-up.
-        const FileDescriptor data(::open(QFile::encodeName(dataPath(QString())).constData(), folderFlags));
+        const FileDescriptor data(::open(QFile::encodeName(dataPath(u"deep"_s)).constData(), folderFlags));
         for (const char *top : {"A", "B"})
             FileDeleter::removeEntry(data.get(), top, FileDeleter::Kind::Folder, QString::fromLatin1(top));
         RemovalFixture::TearDown();
@@ -118,6 +120,15 @@ protected:
         return chainTop;
     }
 
+    // The trash the chain goes to: the home trash's, or the one of the file system in memory.
+    QString trashFiles() const
+    {
+        if (!m_inMemory)
+            return homeTrash() + "/files"_L1;
+        return dataPath(u"deep/.Trash-"_s) + QString::number(::getuid()) + "/files"_L1;
+    }
+
+    bool m_inMemory = false;
     std::shared_ptr<RQDirectory> m_root;
     std::vector<std::vector<std::shared_ptr<RQDirectory>>> m_chains;
 };
@@ -133,9 +144,8 @@ rlim_t openDescriptors()
 TEST_P(KMHSFileRemoverDeepTest, ChainOfFiftyThousandFoldersGoesWithFewDescriptors)
 {
     const bool useTrash = GetParam();
-    QString root = dataPath(QString());
-    if (!root.endsWith(u'/'))
-        root += u'/';
+    m_inMemory = mountTmpfs(u"deep"_s, "size=256m,nr_inodes=200k");
+    QString root = dataPath(u"deep/"_s);
     QDir().mkpath(root);
     const FileDescriptor data(::open(QFile::encodeName(root).constData(), folderFlags));
     ASSERT_GE(data.get(), 0);
@@ -167,7 +177,7 @@ TEST_P(KMHSFileRemoverDeepTest, ChainOfFiftyThousandFoldersGoesWithFewDescriptor
     EXPECT_EQ(content, bottomContent);
     if (!useTrash)
         return;
-    const FileDescriptor trashed(::open(QFile::encodeName(homeTrash() + "/files"_L1).constData(), folderFlags));
+    const FileDescriptor trashed(::open(QFile::encodeName(trashFiles()).constData(), folderFlags));
     EXPECT_EQ(levelsBelow(trashed.get(), "B", content), chainDepth);
     EXPECT_EQ(content, bottomContent);
     EXPECT_FALSE(FileDeleter::removeEntry(trashed.get(), "B", FileDeleter::Kind::Folder, u"B"_s).error);
