@@ -47,7 +47,8 @@ int TrashNames::placeItem(const QString &trashPath, const QByteArray &name, qsiz
     const std::string key = QFile::encodeName(trashPath).toStdString() + '/' + name.toStdString();
     auto numbering = m_numberings.find(key);
     if (numbering == m_numberings.end()) {
-        if (const int answer = attempt(withSuffix(name, QByteArray(), room)); answer != EEXIST)
+        const bool fits = room <= 0 || name.size() <= room;
+        if (const int answer = attempt(fits ? name : withSuffix(name, QByteArray(), room)); answer != EEXIST)
             return answer;
         numbering = m_numberings.emplace(key, Numbering()).first;
     }
