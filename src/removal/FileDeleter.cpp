@@ -97,7 +97,8 @@ int visitFolder(int folderFd, const char *name, const struct stat &status, Pass 
             if (pass.scanned)
                 pass.scanned->leave();
             if (pass.removing && ::unlinkat(walk.folderFd(), walk.name(), AT_REMOVEDIR) != 0)
-                return errno;
+                // Not empty once the entries it had went: it holds one written after it was read.
+                return errno == ENOTEMPTY && pass.scanned ? changedAfterScan : errno;
             break;
         case FolderDescent::Step::End:
             return 0;
