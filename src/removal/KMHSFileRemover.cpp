@@ -13,10 +13,10 @@
 #include "removal/KMHSiPhotoFileRemover.h"
 #include "removal/RemovalError.h"
 #include "removal/RemovalList.h"
-#include "scanning/RQDirectory.h"
 #include "removal/UnlinkedFileReleaser.h"
 #include "foundation/RQArrayChunks.h"
 #include "foundation/RQDispatch.h"
+#include "scanning/RQDirectory.h"
 
 #include <QFile>
 #include <QFileInfo>
