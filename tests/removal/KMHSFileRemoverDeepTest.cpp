@@ -85,11 +85,11 @@ class KMHSFileRemoverDeepTest : public RemovalFixture, public ::testing::WithPar
 protected:
     void TearDown() override
     {
-        // The chains' items go from the top, a stretch at a time.
+        // The chains' items go from the top, a stretch at a time, after the root that holds them.
         for (auto &chain : m_chains)
             chain.front()->setAliasDestinationFile(nullptr);
+        m_root.reset();
         for (auto &chain : m_chains) {
-            m_root->removeChild(*chain.front());
             while (!chain.empty())
                 chain.erase(chain.begin());
         }
