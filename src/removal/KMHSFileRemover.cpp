@@ -220,7 +220,7 @@ void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLoc
 {
     // The link takes the place before the item is deleted, so that an interruption never
     // leaves a place with neither.
-    const std::optional<ino_t> link = withAlias ? makeAliasInPlaceOf(file, item) : std::nullopt;
+    const bool linked = withAlias && makeAliasInPlaceOf(file, item);
     int deletionFd = asideFd;
     const int moveError = file.isDirectory() ? moveToDeletionFolder(asideFd, item, deletionFd) : 0;
     // A folder the scan read goes only as far as its entries are those the scan saw there.
@@ -233,7 +233,7 @@ void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLoc
     m_bytesTaken.insert(errorKeyForFile(file), removal.bytesRemoved);
     if (!removal.error)
         return;
-    putBack(deletionFd, item, link);
+    putBack(deletionFd, item, linked ? std::optional(aliasTarget(file)) : std::nullopt);
     recordError(file, *removal.error);
 }
 
@@ -251,10 +251,11 @@ int KMHSFileRemover::moveToDeletionFolder(int asideFd, const ScannedItemLocator:
     return 0;
 }
 
-void KMHSFileRemover::putBack(int asideFd, const ScannedItemLocator::Location &item, std::optional<ino_t> link)
+void KMHSFileRemover::putBack(int asideFd, const ScannedItemLocator::Location &item,
+                              const std::optional<QByteArray> &linkTarget)
 {
     const QByteArray &name = item.name();
-    const int error = link ? takePlaceBackFromAlias(asideFd, item, *link)
+    const int error = linkTarget ? takePlaceBackFromAlias(asideFd, item, *linkTarget)
                            : renameWithoutReplacing(asideFd, name.constData(), item.folder(), name.constData());
     if (!error || error == ENOENT)
         return;
@@ -271,16 +272,18 @@ void KMHSFileRemover::putBack(int asideFd, const ScannedItemLocator::Location &i
             item.path(), QString::fromLocal8Bit(::strerror(error))));
 }
 
-// The item that stays swaps places with what holds its place in one step; only its own link,
-// known by its inode, goes then. Anything else goes back where it was, and the answer is EEXIST.
-int KMHSFileRemover::takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item, ino_t link)
+// The item that stays swaps places with what holds its place in one step; only a link to its copy
+// that stays, as its own was, goes then. Anything else goes back where it was, and the answer is
+// EEXIST.
+int KMHSFileRemover::takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item,
+                                            const QByteArray &linkTarget)
 {
     const QByteArray &name = item.name();
     if (const int error = exchangeNames(asideFd, name.constData(), item.folder(), name.constData()))
         return error;
-    struct stat status {};
-    if (::fstatat(asideFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)
-        && status.st_ino == link) {
+    QByteArray target(linkTarget.size() + 1, Qt::Uninitialized);
+    const ssize_t length = ::readlinkat(asideFd, name.constData(), target.data(), size_t(target.size()));
+    if (length == linkTarget.size() && target.startsWith(linkTarget)) {
         ::unlinkat(asideFd, name.constData(), 0);
         return 0;
     }
@@ -364,21 +367,23 @@ KMHSFileRemover::FileList KMHSFileRemover::withoutFailures(const FileList &files
     return remaining;
 }
 
-std::optional<ino_t> KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item)
+QByteArray KMHSFileRemover::aliasTarget(const RQFile &file)
+{
+    return QFile::encodeName(RemovalList::diskPath(*file.aliasDestinationFile()));
+}
+
+bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item)
 {
     const std::shared_ptr<RQFile> destination = file.aliasDestinationFile();
     if (!destination)
-        return std::nullopt;
+        return false;
     // Made in the folder the item left; symlinkat never replaces anything, so the link goes only
     // where the item is gone.
-    const QByteArray target = QFile::encodeName(RemovalList::diskPath(*destination));
-    struct stat status {};
-    if (::symlinkat(target.constData(), item.folder(), item.name().constData()) == 0
-        && ::fstatat(item.folder(), item.name().constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-        return status.st_ino;
+    if (::symlinkat(aliasTarget(file).constData(), item.folder(), item.name().constData()) == 0)
+        return true;
     SystemLog::debug(u"Could not make alias for file: %1, with destination: %2"_s.arg(file.description(),
                                                                                      destination->description()));
-    return std::nullopt;
+    return false;
 }
 
 void KMHSFileRemover::updateTotalFilesRemoved(qint64 count)

@@ -107,13 +107,14 @@ private:
     // answers that folder in deletionFd; 0, or the errno of the failure (the item stays aside).
     int moveToDeletionFolder(int asideFd, const ScannedItemLocator::Location &item, int &deletionFd);
     // Gives the item in the folder asideFd its place back from whatever holds it: nothing, or its
-    // link, of that inode, when given. Where the place is taken otherwise (or cannot be taken back),
-    // the item goes to the Trash of its volume instead, its info file naming its place.
-    void putBack(int asideFd, const ScannedItemLocator::Location &item, std::optional<ino_t> link);
-    int takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item, ino_t link);
-    // A link to the item's copy that stays, made where the item was: its inode, or none when none
-    // was made.
-    std::optional<ino_t> makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item);
+    // link, of that target, when given. Where the place is taken otherwise (or cannot be taken
+    // back), the item goes to the Trash of its volume instead, its info file naming its place.
+    void putBack(int asideFd, const ScannedItemLocator::Location &item, const std::optional<QByteArray> &linkTarget);
+    int takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item, const QByteArray &linkTarget);
+    // What a link in place of the item holds: the path of its copy that stays, which it must have.
+    static QByteArray aliasTarget(const RQFile &file);
+    // A link to the item's copy that stays, made where the item was; false when none was made.
+    bool makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item);
     void updateTotalFilesRemoved(qint64 count);
     quint64 sumOfFileArray(const FileList &files);
     void recordError(const RQFile &file, const RQError &error);
