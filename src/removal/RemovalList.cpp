@@ -14,7 +14,8 @@ RemovalList::RemovalList(const FileList &files)
             continue;
         m_paths.insert(path);
         m_items.push_back(file);
-        if (const auto keptCopy = file->aliasDestinationFile())
+        // Only a folder holds anything.
+        if (const auto keptCopy = file->aliasDestinationFile(); keptCopy && keptCopy->isDirectory())
             m_keptCopies.insert(diskPath(*keptCopy) + u'/');
     }
 }

@@ -36,6 +36,6 @@ private:
     QSet<QString> m_paths;
     // The listed folders' paths, each with a trailing "/".
     QSet<QString> m_folders;
-    // The paths of the listed items' copies that stay, each with a trailing "/".
+    // The paths of the listed items' copies that stay that are folders, each with a trailing "/".
     QSet<QString> m_keptCopies;
 };
