@@ -287,8 +287,8 @@ std::optional<RQError> Trash::moveIntoTrash(int itemFolderFd, const QString &pat
 {
     const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
     const long longest = trash.longestName;
-    if (longest > 0 && name.size() + infoSuffix.size() > longest)
-        return RQError::fileSystemError(ENAMETOOLONG, path);
+    // A name too long for its info file's is shortened in the trash; the info file names the item
+    // whole.
     const QByteArray text = infoText(path, deletionDate());
     int moveError = 0;
     const int error = m_names.placeItem(

@@ -39,7 +39,8 @@ public:
     // success the item lies in the "files" folder of a trash folder, and pathInTrash (when
     // given) names it there; otherwise the answer is the error and the item stays where it was.
     // Refused before anything moves: a volume trash (or its "files" or "info") that is a link or
-    // another user's, a name too long for its info file. An info file that cannot be made (a
+    // another user's. A name too long for its info file is shortened in the trash, keeping its
+    // extension; the info file keeps the whole path. An info file that cannot be made (a
     // full disk, a quota, a folder that takes no entry) or a move that fails fails the item at
     // once, and leaves no info file. A trash that cannot take the item answers NotWritable. Nothing in the trash is ever replaced, nothing is copied
     // across volumes; all work inside the trash goes through opened folder descriptors.

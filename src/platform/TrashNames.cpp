@@ -23,10 +23,14 @@ QByteArray withSuffix(const QByteArray &name, const QByteArray &suffix, qsizetyp
         split = name.size();
     qsizetype stemLength = split;
     if (room > 0 && stemLength + suffix.size() + (name.size() - split) > room) {
-        stemLength = qMax(qsizetype(0), room - suffix.size() - (name.size() - split));
-        // Cut before a UTF-8 character, never inside one.
+        const qsizetype cut = qMax(qsizetype(0), room - suffix.size() - (name.size() - split));
+        // Cut before a UTF-8 character, never inside one; a name that is not UTF-8 where it is
+        // cut is cut there.
+        stemLength = cut;
         while (stemLength > 0 && (uchar(name.at(stemLength)) & 0xC0) == 0x80)
             --stemLength;
+        if (stemLength == 0)
+            stemLength = cut;
     }
     return name.left(stemLength) + suffix + name.mid(split);
 }
@@ -43,7 +47,8 @@ int TrashNames::placeItem(const QString &trashPath, const QByteArray &name, qsiz
     const std::string key = QFile::encodeName(trashPath).toStdString() + '/' + name.toStdString();
     auto numbering = m_numberings.find(key);
     if (numbering == m_numberings.end()) {
-        if (const int answer = attempt(name); answer != EEXIST)
+        const bool fits = room <= 0 || name.size() <= room;
+        if (const int answer = attempt(fits ? name : withSuffix(name, QByteArray(), room)); answer != EEXIST)
             return answer;
         numbering = m_numberings.emplace(key, Numbering()).first;
     }

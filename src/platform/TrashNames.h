@@ -11,8 +11,8 @@
 // name was found taken in a trash, its items try the name's stem with a number before the
 // extension, the next number remembered per trash and name, and once numbers are found taken
 // (another program's, or an earlier removal's), a random suffix. So each item costs a few tries
-// however many of one name went before it. A name that is shortened to fit keeps its extension
-// and whole UTF-8 characters.
+// however many of one name went before it. A name too long for the room, its own or with a
+// suffix, is shortened to fit, keeping its extension and whole UTF-8 characters.
 // Not thread-safe; one per run of removals, so that what it remembers goes with it.
 class TrashNames final
 {

@@ -1,20 +1,23 @@
 #include "removal/FileDeleter.h"
 
 #include "platform/FileDescriptor.h"
+#include "removal/FolderDescent.h"
+#include "removal/RemovalError.h"
+#include "removal/ScannedInside.h"
 #include "removal/UnlinkedFileReleaser.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
+
+// The walk met an entry the scan did not see there, or saw otherwise; never an errno value.
+constexpr int changedAfterScan = -1;
 
 // One pass over an entry and everything below it on its file system: removing it, or only
 // adding up what removing it would take.
@@ -24,72 +27,9 @@ struct Pass
     quint64 bytes = 0;
     // Takes the files whose blocks go with their name, when given.
     UnlinkedFileReleaser *releaser = nullptr;
+    // What the scan saw below the folder, when only that may go.
+    ScannedInside *scanned = nullptr;
 };
-
-int visitEntry(int folderFd, const char *name, dev_t device, Pass &pass);
-
-// Reads all names first, so that removing entries never disturbs the listing.
-int listEntries(int fd, std::vector<std::string> &names)
-{
-    const int listFd = ::dup(fd);
-    if (listFd < 0)
-        return errno;
-    DIR *folder = ::fdopendir(listFd);
-    if (!folder) {
-        const int error = errno;
-        ::close(listFd);
-        return error;
-    }
-    errno = 0;
-    while (const dirent *entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    const int error = errno;
-    ::closedir(folder);
-    return error;
-}
-
-int visitContents(int fd, dev_t device, Pass &pass)
-{
-    std::vector<std::string> names;
-    if (const int error = listEntries(fd, names))
-        return error;
-    for (const std::string &name : names) {
-        // Adding up goes on past what it cannot read; a removal stops at the first failure.
-        if (const int error = visitEntry(fd, name.c_str(), device, pass); error && pass.removing)
-            return error;
-    }
-    return 0;
-}
-
-// The mount a folder belongs to; empty where the kernel does not tell.
-std::optional<quint64> mountId(int fd)
-{
-    struct statx status {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 || !(status.stx_mask & STATX_MNT_ID))
-        return std::nullopt;
-    return status.stx_mnt_id;
-}
-
-int visitFolder(int folderFd, const char *name, dev_t device, Pass &pass)
-{
-    const FileDescriptor fd(::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno;
-    // A mount point, a bind mount of another folder of the same file system too, shows content
-    // from elsewhere; it could not be removed anyway.
-    const auto inner = mountId(fd.get());
-    const auto outer = mountId(folderFd);
-    if (inner && outer && *inner != *outer)
-        return EXDEV;
-    if (const int error = visitContents(fd.get(), device, pass))
-        return error;
-    if (!pass.removing)
-        return 0;
-    return ::unlinkat(folderFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
-}
 
 // Bytes leave the disk only with a file's last name.
 bool isLastNameOfData(const struct stat &status)
@@ -121,16 +61,51 @@ int visitFile(int folderFd, const char *name, const struct stat &status, Pass &p
     return 0;
 }
 
-int visitEntry(int folderFd, const char *name, dev_t device, Pass &pass)
+// The entry the walk just met: a file is visited, a folder entered.
+int visitEntry(FolderDescent &walk, dev_t device, Pass &pass)
 {
-    struct stat status {};
-    if (::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
+    if (const int error = walk.statusError())
+        return error;
+    if (pass.scanned && !pass.scanned->matches(walk.name(), walk.identity()))
+        return changedAfterScan;
+    const struct stat &status = walk.status();
     if (!S_ISDIR(status.st_mode))
-        return visitFile(folderFd, name, status, pass);
+        return visitFile(walk.folderFd(), walk.name(), status, pass);
     if (status.st_dev != device)
         return EXDEV;
-    return visitFolder(folderFd, name, device, pass);
+    if (const int error = walk.enter())
+        return error;
+    if (pass.scanned)
+        pass.scanned->enter();
+    return 0;
+}
+
+// The folder entry of the opened folder, of that status, and everything below it, deepest first.
+// Adding up goes on past what it cannot read; a removal stops at the first failure.
+int visitFolder(int folderFd, const char *name, const struct stat &status, Pass &pass)
+{
+    FolderDescent walk(folderFd, name, status.st_dev, status.st_ino, true);
+    if (const int error = walk.start())
+        return error;
+    for (;;) {
+        switch (walk.next()) {
+        case FolderDescent::Step::Entry:
+            if (const int error = visitEntry(walk, status.st_dev, pass); error && pass.removing)
+                return error;
+            break;
+        case FolderDescent::Step::Leave:
+            if (pass.scanned)
+                pass.scanned->leave();
+            if (pass.removing && ::unlinkat(walk.folderFd(), walk.name(), AT_REMOVEDIR) != 0)
+                // Not empty once the entries it had went: it holds one written after it was read.
+                return errno == ENOTEMPTY && pass.scanned ? changedAfterScan : errno;
+            break;
+        case FolderDescent::Step::End:
+            return 0;
+        case FolderDescent::Step::Failed:
+            return walk.error();
+        }
+    }
 }
 
 int kindErrno(const struct stat &status, FileDeleter::Kind kind)
@@ -164,16 +139,22 @@ FileDeleter::Removal FileDeleter::removeEntry(int folderFd, const QByteArray &na
 }
 
 FileDeleter::Removal FileDeleter::removeEntryAsRead(int folderFd, const QByteArray &name, const struct stat &status,
-                                                    Kind kind, const QString &path, UnlinkedFileReleaser *releaser)
+                                                    Kind kind, const QString &path, UnlinkedFileReleaser *releaser,
+                                                    const RQDirectory *scannedFolder)
 {
-    Pass pass{true, 0, releaser};
+    std::optional<ScannedInside> scanned;
+    if (scannedFolder && kind == Kind::Folder)
+        scanned.emplace(*scannedFolder);
+    Pass pass{true, 0, releaser, scanned ? &*scanned : nullptr};
     int error = kindErrno(status, kind);
     // A folder that becomes anything else after the check is refused by the open with
     // O_DIRECTORY | O_NOFOLLOW.
     if (!error) {
         error = kind == Kind::File ? visitFile(folderFd, name.constData(), status, pass)
-                                   : visitFolder(folderFd, name.constData(), status.st_dev, pass);
+                                   : visitFolder(folderFd, name.constData(), status, pass);
     }
+    if (error == changedAfterScan)
+        return {RemovalError::error(RemovalError::ChangedAfterScan), pass.bytes};
     if (error)
         return {RQError::fileSystemError(error, path), pass.bytes};
     return {std::nullopt, pass.bytes};
@@ -183,7 +164,7 @@ quint64 FileDeleter::sizeOfEntry(int folderFd, const QByteArray &name, const str
 {
     Pass pass{false};
     if (S_ISDIR(status.st_mode))
-        visitFolder(folderFd, name.constData(), status.st_dev, pass);
+        visitFolder(folderFd, name.constData(), status, pass);
     else
         visitFile(folderFd, name.constData(), status, pass);
     return pass.bytes;

@@ -8,12 +8,14 @@
 #include <optional>
 
 struct stat;
+class RQDirectory;
 class UnlinkedFileReleaser;
 
 // Removes items from the disk for good. Symbolic links are never followed: a link is removed
 // itself, and a folder is emptied entry by entry through its own descriptors, so a link inside
 // it (or a folder swapped for a link meanwhile) never leads outside it. Nothing on another file
-// system below the folder is touched. Blocking; any thread.
+// system below the folder is touched. However deep the folder, nothing recurses and few
+// descriptors are held (see FolderDescent). Blocking; any thread.
 class FileDeleter final
 {
 public:
@@ -39,9 +41,13 @@ public:
     static Removal removeEntry(int folderFd, const QByteArray &name, Kind kind, const QString &path);
     // removeEntry for an entry whose status was just read where no other program reaches it (a
     // folder only this program knows), so that it is not read again. The files whose blocks go
-    // with them are handed to the releaser, when given, to be let go of there.
+    // with them are handed to the releaser, when given, to be let go of there. With the scan's
+    // record of the folder, only what the scan saw goes: each entry's name, kind and identity
+    // are matched against the record before it goes, and an entry that the scan did not see
+    // there, or saw otherwise, stops the removal with ChangedAfterScan (RemovalError).
     static Removal removeEntryAsRead(int folderFd, const QByteArray &name, const struct stat &status, Kind kind,
-                                     const QString &path, UnlinkedFileReleaser *releaser = nullptr);
+                                     const QString &path, UnlinkedFileReleaser *releaser = nullptr,
+                                     const RQDirectory *scannedFolder = nullptr);
 
     // The bytes of the regular files at the entry and below it, on its own file system: what
     // moving it away takes from its place. Links are not followed; what cannot be read counts 0.

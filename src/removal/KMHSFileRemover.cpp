@@ -16,6 +16,7 @@
 #include "removal/UnlinkedFileReleaser.h"
 #include "foundation/RQArrayChunks.h"
 #include "foundation/RQDispatch.h"
+#include "scanning/RQDirectory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -197,16 +198,16 @@ void KMHSFileRemover::permanentlyRemoveFiles(const FileList &chunk, bool withAli
         // swapped meanwhile never makes an unlisted file go.
         const int aside = m_asideFolders->folderBeside(item.folder(), item.folderObject());
         const int moveError = aside < 0 ? errno
-                                        : renameWithoutReplacing(item.folder(), item.name().constData(), aside,
-                                                                 item.name().constData());
+                                        : renameIntoOwnFolder(item.folder(), item.name().constData(), aside,
+                                                              item.name().constData());
         if (moveError) {
-            recordError(*file, RQError::fileSystemError(moveError, item.path()));
+            recordError(*file, RemovalError::fromMoveErrno(moveError, item.path()));
             continue;
         }
         struct stat status {};
         std::optional<RQError> error = ScannedItemLocator::differenceAt(aside, item.name(), *file, &status);
         if (error) {
-            putBack(aside, item);
+            putBack(aside, item, std::nullopt);
             recordError(*file, *error);
             continue;
         }
@@ -222,17 +223,17 @@ void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLoc
     const bool linked = withAlias && makeAliasInPlaceOf(file, item);
     int deletionFd = asideFd;
     const int moveError = file.isDirectory() ? moveToDeletionFolder(asideFd, item, deletionFd) : 0;
+    // A folder the scan read goes only as far as its entries are those the scan saw there.
+    const auto *scannedFolder = file.identity().isKnown() ? dynamic_cast<const RQDirectory *>(&file) : nullptr;
     const FileDeleter::Removal removal = moveError
-        ? FileDeleter::Removal{RQError::fileSystemError(moveError, item.path())}
-        : FileDeleter::removeEntryAsRead(deletionFd, item.name(), status, kindOf(file), item.path(), m_releaser.get());
+        ? FileDeleter::Removal{RemovalError::fromMoveErrno(moveError, item.path())}
+        : FileDeleter::removeEntryAsRead(deletionFd, item.name(), status, kindOf(file), item.path(), m_releaser.get(),
+                                         scannedFolder);
     // A folder that went only in part still freed what went.
     m_bytesTaken.insert(errorKeyForFile(file), removal.bytesRemoved);
     if (!removal.error)
         return;
-    if (linked)
-        takePlaceBackFromAlias(deletionFd, item);
-    else
-        putBack(deletionFd, item);
+    putBack(deletionFd, item, linked ? std::optional(aliasTarget(file)) : std::nullopt);
     recordError(file, *removal.error);
 }
 
@@ -244,32 +245,50 @@ int KMHSFileRemover::moveToDeletionFolder(int asideFd, const ScannedItemLocator:
     if (folderFd < 0)
         return errno;
     const QByteArray &name = item.name();
-    if (const int error = renameWithoutReplacing(asideFd, name.constData(), folderFd, name.constData()))
+    if (const int error = renameIntoOwnFolder(asideFd, name.constData(), folderFd, name.constData()))
         return error;
     deletionFd = folderFd;
     return 0;
 }
 
-void KMHSFileRemover::putBack(int asideFd, const ScannedItemLocator::Location &item)
+void KMHSFileRemover::putBack(int asideFd, const ScannedItemLocator::Location &item,
+                              const std::optional<QByteArray> &linkTarget)
 {
     const QByteArray &name = item.name();
-    const int error = renameWithoutReplacing(asideFd, name.constData(), item.folder(), name.constData());
-    if (error && error != ENOENT)
-        SystemLog::write(u"Could not put back %1: %2"_s.arg(item.path(), QString::fromLocal8Bit(::strerror(error))));
+    const int error = linkTarget ? takePlaceBackFromAlias(asideFd, item, *linkTarget)
+                           : renameWithoutReplacing(asideFd, name.constData(), item.folder(), name.constData());
+    if (!error || error == ENOENT)
+        return;
+    // Its place is taken, or cannot be taken back: the Trash of its volume keeps it, named by its place.
+    struct stat folder {};
+    const std::optional<RQError> trashError = ::fstat(asideFd, &folder) != 0
+        ? RQError::fileSystemError(errno, item.path())
+        : m_trash->moveEntryToTrash(asideFd, folder.st_dev, item.path());
+    if (trashError)
+        SystemLog::write(u"Could not put back %1: %2; nor move it to the Trash: %3"_s.arg(
+            item.path(), QString::fromLocal8Bit(::strerror(error)), trashError->localizedDescription()));
+    else
+        SystemLog::write(u"Moved %1 to the Trash instead of putting it back: %2"_s.arg(
+            item.path(), QString::fromLocal8Bit(::strerror(error))));
 }
 
-// The item that stays swaps places with its link in one step, so no other program's file that
-// took the name meanwhile is ever removed in the link's stead.
-void KMHSFileRemover::takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item)
+// The item that stays swaps places with what holds its place in one step; only a link to its copy
+// that stays, as its own was, goes then. Anything else goes back where it was, and the answer is
+// EEXIST.
+int KMHSFileRemover::takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item,
+                                            const QByteArray &linkTarget)
 {
     const QByteArray &name = item.name();
-    if (::renameat2(asideFd, name.constData(), item.folder(), name.constData(), RENAME_EXCHANGE) != 0) {
-        SystemLog::write(u"Could not put back %1: %2"_s.arg(item.path(), QString::fromLocal8Bit(::strerror(errno))));
-        return;
-    }
-    struct stat status {};
-    if (::fstatat(asideFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+    if (const int error = exchangeNames(asideFd, name.constData(), item.folder(), name.constData()))
+        return error;
+    QByteArray target(linkTarget.size() + 1, Qt::Uninitialized);
+    const ssize_t length = ::readlinkat(asideFd, name.constData(), target.data(), size_t(target.size()));
+    if (length == linkTarget.size() && target.startsWith(linkTarget)) {
         ::unlinkat(asideFd, name.constData(), 0);
+        return 0;
+    }
+    const int error = exchangeNames(asideFd, name.constData(), item.folder(), name.constData());
+    return error ? error : EEXIST;
 }
 
 void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
@@ -348,6 +367,11 @@ KMHSFileRemover::FileList KMHSFileRemover::withoutFailures(const FileList &files
     return remaining;
 }
 
+QByteArray KMHSFileRemover::aliasTarget(const RQFile &file)
+{
+    return QFile::encodeName(RemovalList::diskPath(*file.aliasDestinationFile()));
+}
+
 bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item)
 {
     const std::shared_ptr<RQFile> destination = file.aliasDestinationFile();
@@ -355,8 +379,7 @@ bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLo
         return false;
     // Made in the folder the item left; symlinkat never replaces anything, so the link goes only
     // where the item is gone.
-    const QByteArray target = QFile::encodeName(RemovalList::diskPath(*destination));
-    if (::symlinkat(target.constData(), item.folder(), item.name().constData()) == 0)
+    if (::symlinkat(aliasTarget(file).constData(), item.folder(), item.name().constData()) == 0)
         return true;
     SystemLog::debug(u"Could not make alias for file: %1, with destination: %2"_s.arg(file.description(),
                                                                                      destination->description()));

@@ -37,12 +37,17 @@ class UnlinkedFileReleaser;
 //
 // Only what the scan saw goes, and never the last copy. The list is taken one item per place,
 // an item inside a listed folder going with the folder. An item whose copy that stays is listed
-// too (or lies inside a listed folder) is refused before anything moves. Just before a plain or
-// network item goes, it is reached from its scan root without following links, moved where only
-// the remover knows it (the Trash, or an owner-only folder beside it), and there it must still be
-// what the scan saw (device, inode, kind, size, modification time; a folder by its own values,
-// not those of its content), and its copy that stays must be too; otherwise it is moved back
-// (never over anything) and stays, with its reason. The bytes freed are what left the disk, measured on the item as it went.
+// too (or lies inside a listed folder), and an item that lies inside the copy that stays of
+// another, are refused before anything moves. Just before a plain or network item goes, it is
+// reached from its scan root without following links, moved where only the remover knows it (the
+// Trash, or an owner-only folder beside it), and there it must still be what the scan saw
+// (device, inode, kind, size, modification time; a folder with every entry below it), and its
+// copy that stays must be too; otherwise it is moved back (never over anything: to the Trash of
+// its volume when its place is taken) and stays, with its reason. A folder is deleted entry by
+// entry, each matched against the scan's record of it first: an entry the scan did not see there,
+// or saw otherwise, stops the deletion, and what is left goes back the same way. Where the file
+// system cannot move an item without the risk of replacing another, it stays. The bytes freed
+// are what left the disk, measured on the item as it went.
 //
 // Threads: removeFiles is called on the main thread and returns at once; the work runs on a
 // serial queue of its own, and the delegate hears on the main thread (progress per chunk,
@@ -101,8 +106,13 @@ private:
     // Moves the checked folder item from its aside folder into the deletion folder beside it and
     // answers that folder in deletionFd; 0, or the errno of the failure (the item stays aside).
     int moveToDeletionFolder(int asideFd, const ScannedItemLocator::Location &item, int &deletionFd);
-    void putBack(int asideFd, const ScannedItemLocator::Location &item);
-    void takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item);
+    // Gives the item in the folder asideFd its place back from whatever holds it: nothing, or its
+    // link, of that target, when given. Where the place is taken otherwise (or cannot be taken
+    // back), the item goes to the Trash of its volume instead, its info file naming its place.
+    void putBack(int asideFd, const ScannedItemLocator::Location &item, const std::optional<QByteArray> &linkTarget);
+    int takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item, const QByteArray &linkTarget);
+    // What a link in place of the item holds: the path of its copy that stays, which it must have.
+    static QByteArray aliasTarget(const RQFile &file);
     // A link to the item's copy that stays, made where the item was; false when none was made.
     bool makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item);
     void updateTotalFilesRemoved(qint64 count);

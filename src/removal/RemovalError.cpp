@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -38,16 +39,27 @@ RQError RemovalError::error(Code code, std::shared_ptr<const RQError> underlying
     case TrashNotWritable:
         description = trashNotWritableText({});
         break;
+    case NoSafeMove:
+        description = u"The disk this file is on cannot move it without the risk of replacing another file, "
+                      "so it was not removed."_s;
+        break;
     }
     return RQError(QString::fromLatin1(errorDomain), code, description, std::move(underlyingError));
 }
 
 RQError RemovalError::fromTrashError(const RQError &error, const QString &itemPath)
 {
+    const RQError *reason = error.underlyingError();
+    if (reason && reason->domain() == QLatin1StringView(RQError::NSPOSIXErrorDomain) && reason->code() == ENOTSUP)
+        return RemovalError::error(NoSafeMove);
     if (error.domain() != QLatin1StringView(Trash::errorDomain) || error.code() != Trash::NotWritable)
         return error;
-    const RQError *reason = error.underlyingError();
     return RQError(QString::fromLatin1(errorDomain), TrashNotWritable,
                    trashNotWritableText(QFileInfo(itemPath).fileName()),
                    reason ? std::make_shared<const RQError>(*reason) : nullptr);
+}
+
+RQError RemovalError::fromMoveErrno(int errnoValue, const QString &path)
+{
+    return errnoValue == ENOTSUP ? error(NoSafeMove) : RQError::fileSystemError(errnoValue, path);
 }

@@ -24,13 +24,18 @@ public:
         KeptCopyChanged = 4,
         // The item's Trash could not be made or written, so the item was not moved.
         TrashNotWritable = 5,
+        // The item's file system cannot move it without the risk of replacing another file at its
+        // new place, so it was not moved.
+        NoSafeMove = 6,
     };
 
     RemovalError() = delete;
 
     static RQError error(Code code, std::shared_ptr<const RQError> underlyingError = nullptr);
     // A Trash error for the item at the path: a trash that could not take the item becomes
-    // TrashNotWritable, naming the item, with the trash's reason underneath; a failure of the
-    // item stays as it is.
+    // TrashNotWritable, naming the item, with the trash's reason underneath; a move that could
+    // not be made safely, NoSafeMove; any other failure of the item stays as it is.
     static RQError fromTrashError(const RQError &error, const QString &itemPath);
+    // The failure of a move of the item at the path (an errno value of renameWithoutReplacing).
+    static RQError fromMoveErrno(int errnoValue, const QString &path);
 };

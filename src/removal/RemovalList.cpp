@@ -10,10 +10,13 @@ RemovalList::RemovalList(const FileList &files)
         if (!file)
             continue;
         const QString path = diskPath(*file);
-        if (liesInsideListedFolder(path) || m_paths.contains(path))
+        if (liesInside(path, m_folders) || m_paths.contains(path))
             continue;
         m_paths.insert(path);
         m_items.push_back(file);
+        // Only a folder holds anything.
+        if (const auto keptCopy = file->aliasDestinationFile(); keptCopy && keptCopy->isDirectory())
+            m_keptCopies.insert(diskPath(*keptCopy) + u'/');
     }
 }
 
@@ -31,15 +34,15 @@ bool RemovalList::removesKeptCopyOf(const RQFile &file) const
     if (!keptCopy)
         return false;
     const QString path = diskPath(*keptCopy);
-    return m_paths.contains(path) || liesInsideListedFolder(path);
+    return m_paths.contains(path) || liesInside(path, m_folders) || liesInside(diskPath(file), m_keptCopies);
 }
 
-bool RemovalList::liesInsideListedFolder(const QString &path) const
+bool RemovalList::liesInside(const QString &path, const QSet<QString> &folders)
 {
-    if (m_folders.isEmpty())
+    if (folders.isEmpty())
         return false;
     for (qsizetype slash = path.indexOf(u'/', 1); slash > 0; slash = path.indexOf(u'/', slash + 1)) {
-        if (m_folders.contains(path.left(slash + 1)))
+        if (folders.contains(path.left(slash + 1)))
             return true;
     }
     return false;

@@ -21,17 +21,21 @@ public:
     RemovalList &operator=(const RemovalList &) = delete;
 
     const FileList &items() const { return m_items; }
-    // The item's copy that stays is itself an item of the list, or lies inside one.
+    // The item's copy that stays is itself an item of the list, or lies inside one; or the item
+    // lies inside the copy that stays of another item, which removing it would leave incomplete.
     bool removesKeptCopyOf(const RQFile &file) const;
 
     // Where the item lies on disk: its path without a folder's trailing "/".
     static QString diskPath(const RQFile &file);
 
 private:
-    bool liesInsideListedFolder(const QString &path) const;
+    // The path lies strictly inside one of the folders (paths with a trailing "/").
+    static bool liesInside(const QString &path, const QSet<QString> &folders);
 
     FileList m_items;
     QSet<QString> m_paths;
     // The listed folders' paths, each with a trailing "/".
     QSet<QString> m_folders;
+    // The paths of the listed items' copies that stay that are folders, each with a trailing "/".
+    QSet<QString> m_keptCopies;
 };

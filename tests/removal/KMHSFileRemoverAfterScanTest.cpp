@@ -1,8 +1,8 @@
 // Removals of scanned items when the list or the disk is not what a plain removal expects: the
-// copy that stays listed too, changed or gone, a folder seen twice through a bind mount, a folder
-// swapped for a link, content rewritten, a folder's inside changed below its top level, items
-// listed twice or inside a listed folder. Each case
-// runs in the four modes; after it the whole tree is compared with what it was.
+// copy that stays listed too (or holding another listed item), changed or gone, a folder seen
+// twice through a bind mount, a folder swapped for a link, content rewritten, a folder's inside
+// changed below its top level, items listed twice or inside a listed folder. Each case runs in
+// the four modes; after it the whole tree is compared with what it was.
 
 #include "support/RemovalFixture.h"
 
@@ -165,6 +165,9 @@ const AfterScanCase cases[] = {
      {{u"B/x.txt"_s, RemovalError::KeptCopyWouldBeRemoved}}, {}, 1},
     {"CrossListedCopies", {{u"C/x.txt"_s, u"A/x.txt"_s}, {u"A/"_s, u"C/"_s}}, nothingChanges,
      {{u"C/x.txt"_s, RemovalError::KeptCopyWouldBeRemoved}}, {}, 1},
+    // Removing x.txt would leave B's copy that stays incomplete: x.txt stays, and B goes.
+    {"InsideTheKeptCopyOfAnotherItem", {{u"B/"_s, u"A/"_s}, {u"A/x.txt"_s, u"C/x.txt"_s}}, nothingChanges,
+     {{u"A/x.txt"_s, RemovalError::KeptCopyWouldBeRemoved}}, {}, 1},
     {"EachTheOthersKeptCopy", {{u"A/x.txt"_s, u"B/x.txt"_s}, {u"B/x.txt"_s, u"A/x.txt"_s}}, nothingChanges,
      {{u"A/x.txt"_s, RemovalError::KeptCopyWouldBeRemoved}, {u"B/x.txt"_s, RemovalError::KeptCopyWouldBeRemoved}},
      {}, 0},

@@ -399,17 +399,31 @@ TEST_F(TrashTest, DanglingLinkOfTheSameNameInTheTrashIsNotReplaced)
     EXPECT_STREQ(target, "nowhere");
 }
 
-// The info file's name is the item's plus ".trashinfo", and plus a number on a clash: a name
-// too long for that fails the item instead of trying forever; one that fits goes.
-TEST_F(TrashTest, NameTooLongForItsInfoFileFailsTheItem)
+// The info file's name is the item's plus ".trashinfo": a name too long for that is shortened in
+// the trash, before a whole character, keeping its extension, and its info file names the item
+// whole; one that fits keeps its name.
+TEST_F(TrashTest, NameTooLongForItsInfoFileIsShortenedInTheTrash)
 {
-    for (const auto &[length, fits] : {std::pair{240, true}, {250, false}}) {
-        const QString path = m_folder.writeFile(u"data/"_s + QString(length, u'n'), "n");
+    const QString fitting = QString(241, u'f') + ".txt"_L1;
+    for (const QString &name : QStringList{fitting, QString(246, u'n'), QString(251, u'n') + ".txt"_L1,
+                                           QString(125, u'\u00e9') + ".jpeg"_L1}) {
+        const QString path = m_folder.writeFile(u"data/"_s + name, "n");
 
-        const auto error = Trash().moveItemToTrash(path);
+        QString trashed;
+        const auto error = Trash().moveItemToTrash(path, &trashed);
 
-        EXPECT_EQ(!error, fits) << length;
-        EXPECT_EQ(!QFileInfo::exists(path), fits) << length;
+        ASSERT_FALSE(error) << name.size() << ": " << error->localizedDescription().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        const QString trashedName = QFileInfo(trashed).fileName();
+        EXPECT_TRUE(QFileInfo::exists(trashed)) << qPrintable(trashed);
+        EXPECT_LE(QFile::encodeName(trashedName).size() + 10, 255);
+        EXPECT_EQ(trashedName == name, name == fitting);
+        EXPECT_EQ(QFileInfo(trashedName).suffix(), QFileInfo(name).suffix());
+        EXPECT_TRUE(name.startsWith(QFileInfo(trashedName).completeBaseName()));
+        QFile info(homeTrash() + "/info/"_L1 + trashedName + ".trashinfo"_L1);
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        const QByteArray pathLine = "\nPath=" + QFile::encodeName(path).toPercentEncoding("/") + '\n';
+        EXPECT_TRUE(info.readAll().contains(pathLine));
     }
 }
 
