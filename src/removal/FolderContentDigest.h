@@ -10,8 +10,8 @@
 class RQDirectory;
 
 // Everything below a folder as one number: the sum (mod 2^64) of a hash of each entry's path
-// relative to the folder, kind, device, inode, modification time and, but for a folder, size. A
-// sum, so the order in which entries are met does not count. Made once from a scan's items and
+// relative to the folder, kind, device, inode, modification and status change times and, but for a
+// folder, size. A sum, so the order in which entries are met does not count. Made once from a scan's items and
 // once from the disk; the two agree only while nothing below the folder was added, removed,
 // replaced or written. The scan offers a folder only when it met every entry below it, so its
 // items are the whole inside as the scan saw it. Stateless; any thread.

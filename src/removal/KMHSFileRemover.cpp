@@ -8,6 +8,7 @@
 #include "platform/Trash.h"
 #include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
+#include "removal/LeftOverRecovery.h"
 #include "removal/FileDeleter.h"
 #include "removal/KMHSPhotosFileRemover.h"
 #include "removal/KMHSiPhotoFileRemover.h"
@@ -68,8 +69,8 @@ void KMHSFileRemover::removeFiles(const FileList &files)
 
 void KMHSFileRemover::actuallyRemoveFiles(const FileList &files)
 {
-    // What a removal cut short left aside goes back (or goes, as it was to) before this one starts.
-    AsideJournal::recoverLeftOvers();
+    // What a removal cut short left aside goes back (or to the Trash) before this one starts.
+    LeftOverRecovery::recoverLeftOvers();
     m_errorDict = KMHSErrorDictionary();
     m_bytesTaken.clear();
     m_trashedNames.clear();
@@ -195,7 +196,12 @@ void KMHSFileRemover::permanentlyRemoveFiles(const FileList &chunk, bool withAli
             continue;
         // Moved first where no other program knows it, then checked and deleted there: a name
         // swapped meanwhile never makes an unlisted file go.
+        m_locator->noteChangedByRemoval(item.identity());
         const int aside = m_asideFolders->folderBeside(item.folder(), item.folderObject());
+        if (const auto recordFailure = m_asideFolders->recordError()) {
+            recordError(*file, RemovalError::notRecorded(*recordFailure, AsideJournal::folderPath()));
+            continue;
+        }
         const int moveError = aside < 0 ? errno
                                         : renameWithoutReplacing(item.folder(), item.name().constData(), aside,
                                                                  item.name().constData());
@@ -219,7 +225,7 @@ void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLoc
 {
     // The link takes the place before the item is deleted, so that an interruption never
     // leaves a place with neither.
-    const bool linked = withAlias && makeAliasInPlaceOf(file, item);
+    const bool linked = withAlias && makeAliasInPlaceOf(file, item, true);
     int deletionFd = asideFd;
     const int moveError = file.isDirectory() ? moveToDeletionFolder(asideFd, item, deletionFd) : 0;
     const FileDeleter::Removal removal = moveError
@@ -289,6 +295,7 @@ void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
             return error;
         };
         // The item was just read in its folder, and the folder's device when it was opened.
+        m_locator->noteChangedByRemoval(item.identity());
         if (const auto error = m_trash->moveEntryToTrash(item.folder(), item.folderObject().first, item.path(),
                                                          nullptr, checkInTrash)) {
             recordError(*file, RemovalError::fromTrashError(*error));
@@ -296,7 +303,7 @@ void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
         }
         m_bytesTaken.insert(errorKeyForFile(*file), bytes);
         if (m_makeAliases)
-            makeAliasInPlaceOf(*file, item);
+            makeAliasInPlaceOf(*file, item, false);
     }
 }
 
@@ -348,15 +355,19 @@ KMHSFileRemover::FileList KMHSFileRemover::withoutFailures(const FileList &files
     return remaining;
 }
 
-bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item)
+bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item,
+                                         bool movedAside)
 {
     const std::shared_ptr<RQFile> destination = file.aliasDestinationFile();
     if (!destination)
         return false;
-    // Made in the folder the item left; symlinkat never replaces anything, so the link goes only
-    // where the item is gone.
+    // Made in (or moved into) the folder the item left, never over anything, so the link goes only
+    // where the item is gone. An item moved aside has its link recorded, so that the next start
+    // tells it from another's.
     const QByteArray target = QFile::encodeName(RemovalList::diskPath(*destination));
-    if (::symlinkat(target.constData(), item.folder(), item.name().constData()) == 0)
+    const bool made = movedAside ? m_asideFolders->placeLink(item.folderObject(), item.folder(), item.name(), target)
+                                 : ::symlinkat(target.constData(), item.folder(), item.name().constData()) == 0;
+    if (made)
         return true;
     SystemLog::debug(u"Could not make alias for file: %1, with destination: %2"_s.arg(file.description(),
                                                                                      destination->description()));

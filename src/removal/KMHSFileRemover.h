@@ -104,7 +104,8 @@ private:
     void putBack(int asideFd, const ScannedItemLocator::Location &item);
     void takePlaceBackFromAlias(int asideFd, const ScannedItemLocator::Location &item);
     // A link to the item's copy that stays, made where the item was; false when none was made.
-    bool makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item);
+    // movedAside: the item lies in an aside folder (not in the Trash).
+    bool makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item, bool movedAside);
     void updateTotalFilesRemoved(qint64 count);
     quint64 sumOfFileArray(const FileList &files);
     void recordError(const RQFile &file, const RQError &error);

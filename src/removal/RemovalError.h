@@ -24,11 +24,16 @@ public:
         KeptCopyChanged = 4,
         // The item's Trash could not be made or written, so the item was not moved.
         TrashNotWritable = 5,
+        // The record of where the removal moves items could not be written and synced, so the
+        // item was not moved (notRecorded).
+        NotRecorded = 6,
     };
 
     RemovalError() = delete;
 
     static RQError error(Code code, std::shared_ptr<const RQError> underlyingError = nullptr);
+    // NotRecorded, its description saying where the record was to be written and why it could not.
+    static RQError notRecorded(int errnoValue, const QString &recordFolder);
     // A Trash error: a trash that could not take the item becomes TrashNotWritable, with the
     // trash's reason underneath; a failure of the item stays as it is.
     static RQError fromTrashError(const RQError &error);
