@@ -38,11 +38,15 @@ class UnlinkedFileReleaser;
 // Only what the scan saw goes, and never the last copy. The list is taken one item per place,
 // an item inside a listed folder going with the folder. An item whose copy that stays is listed
 // too (or lies inside a listed folder) is refused before anything moves. Just before a plain or
-// network item goes, it is reached from its scan root without following links, moved where only
-// the remover knows it (the Trash, or an owner-only folder beside it), and there it must still be
-// what the scan saw (device, inode, kind, size, modification time; a folder by its own values,
-// not those of its content), and its copy that stays must be too; otherwise it is moved back
-// (never over anything) and stays, with its reason. The bytes freed are what left the disk, measured on the item as it went.
+// network item goes, it is reached from its scan root without following links and must be what
+// the scan saw (device, inode, kind, size, modification and status change times), and so must its
+// copy that stays, a folder with everything inside it. It is then moved where only the remover
+// knows it (the Trash, or an owner-only folder of the removal's own on its volume, which the
+// journal records first: AsideFolders; with no record, nothing is deleted), and there it must
+// still be what the scan saw, a folder with everything inside it (but for its own status change
+// time, which the move sets); otherwise it is moved back (never over anything) and stays, with its
+// reason. What a removal cut short leaves aside, the next start puts back or moves to the Trash
+// (LeftOverRecovery). The bytes freed are what left the disk, measured on the item as it went.
 //
 // Threads: removeFiles is called on the main thread and returns at once; the work runs on a
 // serial queue of its own, and the delegate hears on the main thread (progress per chunk,
