@@ -593,6 +593,33 @@ TEST_F(KMHSFileRemoverTest, BytesOfAFileWithManyNamesCountOnceWithTheLastName)
     }
 }
 
+// Two scanned names of one file, both listed: moving or unlinking the first changes the status of
+// the file the second names too, which is the removal's own doing, not a change after the scan.
+TEST_F(KMHSFileRemoverTest, SecondNameOfAFileGoesAfterTheFirst)
+{
+    for (const QString &mode : {u"deleted/"_s, u"trashed/"_s}) {
+        file(mode + u"kept/x"_s, "content");
+        file(mode + u"b/x"_s, "content");
+        QDir().mkpath(dataPath(mode + u"c"_s));
+        ASSERT_EQ(::link(QFile::encodeName(dataPath(mode + u"b/x"_s)).constData(),
+                         QFile::encodeName(dataPath(mode + u"c/x"_s)).constData()), 0);
+    }
+    scan();
+    for (const QString &mode : {u"deleted/"_s, u"trashed/"_s}) {
+        KMHSFileRemover::FileList files;
+        for (const QString &path : {u"b/x"_s, u"c/x"_s}) {
+            files.push_back(scanned(mode + path));
+            files.back()->setAliasDestinationFile(scanned(mode + u"kept/x"_s));
+        }
+
+        const Outcome outcome = remove(files, mode == u"trashed/"_s);
+
+        EXPECT_TRUE(outcome.errors.isEmpty()) << mode.toStdString();
+        EXPECT_EQ(outcome.totalRemoved, 2) << mode.toStdString();
+        EXPECT_FALSE(onDisk(dataPath(mode + u"b/x"_s)) || onDisk(dataPath(mode + u"c/x"_s))) << mode.toStdString();
+    }
+}
+
 // The link takes a deleted item's place before the item is deleted: a folder whose deletion stops
 // part way takes its place back from the link, and no link is left.
 TEST_F(KMHSFileRemoverTest, FolderThatStopsPartWayTakesItsPlaceBackFromItsLink)
