@@ -8,10 +8,10 @@
 #include "platform/Trash.h"
 #include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
-#include "removal/LeftOverRecovery.h"
 #include "removal/FileDeleter.h"
 #include "removal/KMHSPhotosFileRemover.h"
 #include "removal/KMHSiPhotoFileRemover.h"
+#include "removal/LeftOverRecovery.h"
 #include "removal/RemovalError.h"
 #include "removal/RemovalList.h"
 #include "removal/UnlinkedFileReleaser.h"
@@ -206,7 +206,9 @@ void KMHSFileRemover::permanentlyRemoveFiles(const FileList &chunk, bool withAli
                                         : renameWithoutReplacing(item.folder(), item.name().constData(), aside,
                                                                  item.name().constData());
         if (moveError) {
-            recordError(*file, RQError::fileSystemError(moveError, item.path()));
+            // ESTALE: the item's folder is not the one recorded at its path.
+            recordError(*file, moveError == ESTALE ? RemovalError::error(RemovalError::ChangedAfterScan)
+                                                   : RQError::fileSystemError(moveError, item.path()));
             continue;
         }
         struct stat status {};

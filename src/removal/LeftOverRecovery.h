@@ -30,7 +30,9 @@ public:
         // Left where they were, with a log line saying where.
         int leftAside = 0;
 
-        bool isEmpty() const { return putBack == 0 && trashed == 0 && leftAside == 0; }
+        // Nothing was put back or moved to the Trash: nothing to tell the user (what stays aside
+        // was logged, and is tried again at the next start).
+        bool isEmpty() const { return putBack == 0 && trashed == 0; }
         // What the user is told of it.
         QString message() const;
     };
