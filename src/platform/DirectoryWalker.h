@@ -58,6 +58,7 @@ struct DirectoryEntry
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t modificationTimeNs = 0;
+    std::int64_t changeTimeNs = 0;
     // Invalid when the file system keeps no birth time.
     QDateTime creationDate;
     // A folder's extended-attribute names, with a leading "user." dropped, so names stored by

@@ -17,7 +17,7 @@ namespace {
 
 // Large enough for the longest link target and extended-attribute list Linux allows.
 constexpr std::size_t bufferSize = 64 * 1024;
-constexpr unsigned int valuesWanted = STATX_TYPE | STATX_SIZE | STATX_BTIME | STATX_MTIME | STATX_INO;
+constexpr unsigned int valuesWanted = STATX_TYPE | STATX_SIZE | STATX_BTIME | STATX_MTIME | STATX_CTIME | STATX_INO;
 
 std::vector<char> &threadBuffer()
 {
@@ -139,6 +139,7 @@ bool describeEntry(int directoryDescriptor, const char *name, int flags, const s
     entry.inode = values.stx_ino;
     entry.modificationTimeNs = static_cast<std::int64_t>(values.stx_mtime.tv_sec) * 1000000000
                                + values.stx_mtime.tv_nsec;
+    entry.changeTimeNs = static_cast<std::int64_t>(values.stx_ctime.tv_sec) * 1000000000 + values.stx_ctime.tv_nsec;
     entry.creationDate = (values.stx_mask & STATX_BTIME) ? dateOf(values.stx_btime) : QDateTime();
     entry.linkTarget.clear();
     entry.linkTargetIsRepresentable = true;

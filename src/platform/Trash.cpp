@@ -127,7 +127,12 @@ int openTrashFor(const QString &folderPath, dev_t device, bool &onSharedVolume, 
         ::close(home);
     }
     onSharedVolume = true;
-    const QStorageInfo volume(folderPath);
+    // The item's folder may be gone (an item put aside by a removal that did not finish): its
+    // nearest folder that is still there tells the volume.
+    QString existing = folderPath;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    const QStorageInfo volume(existing);
     if (!volume.isValid()) {
         errno = ENOENT;
         return -1;

@@ -1,112 +1,243 @@
 #include "removal/AsideFolders.h"
 
+#include "platform/RenameWithoutReplacing.h"
 #include "platform/SystemLog.h"
+#include "platform/Trash.h"
 #include "removal/AsideJournal.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Names drawn for a folder before giving up: one that exists is never used.
+constexpr int namesDrawn = 16;
+
+QByteArray drawnName()
+{
+    return QByteArray(AsideFolders::namePrefix) + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+// The mount an opened folder belongs to (its device where the kernel does not tell): a rename
+// works only within one.
+std::uint64_t mountOf(int fd)
+{
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) == 0 && (status.stx_mask & STATX_MNT_ID))
+        return status.stx_mnt_id;
+    return makedev(status.stx_dev_major, status.stx_dev_minor);
+}
+
+// The folder the Trash of the items of the opened folder would be made in, when on its mount:
+// the XDG data folder for the home volume, else the volume's top. -1 with errno set.
+int openPlaceFolder(int itemFolderFd, const QString &itemFolderPath, QString &placePath)
+{
+    const QString dataFolder = QFileInfo(Trash::homeTrashPath()).path();
+    QDir().mkpath(dataFolder);
+    for (const QString &candidate : {dataFolder, QStorageInfo(itemFolderPath).rootPath()}) {
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && mountOf(fd) == mountOf(itemFolderFd)) {
+            placePath = candidate;
+            return fd;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    errno = EXDEV;
+    return -1;
+}
+
+// The folder just made in the parent is this user's own, owner-only, as made: fills in its
+// device and inode. 0 or the errno of what is wrong.
+int checkMadeFolder(int fd, AsideRecord::Folder &folder)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return errno;
+    if (status.st_uid != ::getuid() || (status.st_mode & 07777) != S_IRWXU)
+        return EACCES;
+    folder.device = status.st_dev;
+    folder.inode = status.st_ino;
+    return 0;
+}
+
+} // namespace
+
 AsideFolders::AsideFolders(QStringList folderPaths)
-    : m_name(QByteArray(namePrefix) + QByteArray::number(QRandomGenerator::system()->generate64(), 36))
-    , m_deletionName(deletionFolderName(m_name))
+    : m_name(drawnName())
     , m_folderPaths(std::move(folderPaths))
 {
 }
 
-QByteArray AsideFolders::deletionFolderName(const QByteArray &asideName)
-{
-    return asideName + "-deleting";
-}
-
 AsideFolders::~AsideFolders()
 {
-    for (const auto &[key, aside] : m_folders)
-        removeFolders(aside);
+    for (auto &[mount, place] : m_places) {
+        removeOwnFolder(place, place.deletion);
+        removeOwnFolder(place, place.aside);
+    }
     // A left-over that could not be put back keeps its record for the next start.
     if (m_journal && m_allRemoved)
         m_journal->drop();
 }
 
-int AsideFolders::folderBeside(int folderFd, std::pair<dev_t, ino_t> folderObject)
+int AsideFolders::folderBeside(int folderFd, FolderObject folderObject)
 {
-    const Key key = folderObject;
-    if (const auto known = m_folders.find(key); known != m_folders.end())
-        return known->second.folder->get();
-    beginJournal();
-    const int fd = makeFolder(folderFd, m_name);
+    if (!beginJournal()) {
+        errno = *m_recordError;
+        return -1;
+    }
+    const auto known = m_folderIndexes.find(folderObject);
+    if (known == m_folderIndexes.end()) {
+        // Not the folder recorded at its path: another one took its place since.
+        errno = ESTALE;
+        return -1;
+    }
+    Place *place = placeFor(folderFd, known->second);
+    if (!place)
+        return -1;
+    m_placeOfFolder[folderObject] = mountOf(folderFd);
+    return ownSubfolder(*place, place->aside, false, known->second);
+}
+
+int AsideFolders::deletionFolderBeside(FolderObject folderObject)
+{
+    Place &place = m_places.at(m_placeOfFolder.at(folderObject));
+    return ownSubfolder(place, place.deletion, true, m_folderIndexes.at(folderObject));
+}
+
+bool AsideFolders::placeLink(FolderObject folderObject, int folderFd, const QByteArray &name, const QByteArray &target)
+{
+    const int ownFd = m_places.at(m_placeOfFolder.at(folderObject)).aside.folder->get();
+    if (::symlinkat(target.constData(), ownFd, linkName) != 0)
+        return false;
+    struct stat link {};
+    int error = ::fstatat(ownFd, linkName, &link, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+    if (!error) {
+        m_journal->addLink({m_folderIndexes.at(folderObject), name, link.st_ino, target});
+        error = renameWithoutReplacing(ownFd, linkName, folderFd, name.constData());
+    }
+    if (!error)
+        return true;
+    ::unlinkat(ownFd, linkName, 0);
+    errno = error;
+    return false;
+}
+
+bool AsideFolders::beginJournal()
+{
+    if (m_journalBegun)
+        return !m_recordError;
+    m_journalBegun = true;
+    for (const QString &path : std::as_const(m_folderPaths)) {
+        const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat status {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || m_folderIndexes.contains({status.st_dev, status.st_ino}))
+            continue;
+        m_folderIndexes.emplace(FolderObject{status.st_dev, status.st_ino}, m_itemFolders.size());
+        m_itemFolders.push_back({QFile::encodeName(path), status.st_dev, status.st_ino});
+    }
+    m_journal = AsideJournal::begin(m_name, m_itemFolders);
+    if (m_journal)
+        return true;
+    m_recordError = errno;
+    SystemLog::write(u"Could not record where this removal puts items aside (%1), so no item was moved: %2"_s.arg(
+        AsideJournal::folderPath(), QString::fromLocal8Bit(::strerror(*m_recordError))));
+    return false;
+}
+
+AsideFolders::Place *AsideFolders::placeFor(int folderFd, std::size_t index)
+{
+    const std::uint64_t mount = mountOf(folderFd);
+    if (const auto known = m_places.find(mount); known != m_places.end())
+        return &known->second;
+    QString path;
+    const int fd = openPlaceFolder(folderFd, QFile::decodeName(m_itemFolders.at(index).path), path);
+    if (fd < 0)
+        return nullptr;
+    Place place;
+    place.path = path;
+    place.folder = std::make_unique<FileDescriptor>(fd);
+    return &m_places.emplace(mount, std::move(place)).first->second;
+}
+
+int AsideFolders::ownSubfolder(Place &place, OwnFolder &own, bool deletion, std::size_t index)
+{
+    if (own.openIndex == index)
+        return own.openSubfolder->get();
+    if (!own.folder && makeOwnFolder(place, own, deletion) != 0)
+        return -1;
+    closeSubfolder(own);
+    const QByteArray name = QByteArray::number(qulonglong(index));
+    // Inside a folder of this removal's own, which no other user can write.
+    if (::mkdirat(own.folder->get(), name.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return -1;
+    const int fd = ::openat(own.folder->get(), name.constData(), folderFlags);
     if (fd < 0)
         return -1;
-    if (m_order.size() == foldersKept) {
-        removeFolders(m_folders.at(m_order.front()));
-        m_folders.erase(m_order.front());
-        m_order.pop_front();
-    }
-    m_order.push_back(key);
-    m_folders.emplace(key, Aside{std::make_unique<FileDescriptor>(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)),
-                                 std::make_unique<FileDescriptor>(fd), nullptr});
+    own.openIndex = index;
+    own.openSubfolder = std::make_unique<FileDescriptor>(fd);
     return fd;
 }
 
-int AsideFolders::deletionFolderBeside(std::pair<dev_t, ino_t> folderObject)
+// 0, or the errno of the failure with errno set to it.
+int AsideFolders::makeOwnFolder(Place &place, OwnFolder &own, bool deletion)
 {
-    Aside &aside = m_folders.at(folderObject);
-    if (!aside.deletionFolder) {
-        const int fd = makeFolder(aside.parent->get(), m_deletionName);
-        if (fd < 0)
-            return -1;
-        aside.deletionFolder = std::make_unique<FileDescriptor>(fd);
+    for (int drawn = 0; drawn < namesDrawn; ++drawn) {
+        const QByteArray name = drawnName();
+        if (::mkdirat(place.folder->get(), name.constData(), S_IRWXU) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        auto fd = std::make_unique<FileDescriptor>(::openat(place.folder->get(), name.constData(), folderFlags));
+        AsideRecord::OwnFolder record{{QFile::encodeName(place.path + u'/') + name, 0, 0}, deletion};
+        int error = fd->get() < 0 ? errno : ::fchmod(fd->get(), S_IRWXU) != 0 ? errno : 0;
+        if (!error)
+            error = checkMadeFolder(fd->get(), record.folder);
+        if (!error)
+            error = m_journal->addOwnFolder(record);
+        if (error) {
+            ::unlinkat(place.folder->get(), name.constData(), AT_REMOVEDIR);
+            errno = error;
+            return error;
+        }
+        own.folder = std::move(fd);
+        own.name = name;
+        return 0;
     }
-    return aside.deletionFolder->get();
+    errno = EEXIST;
+    return EEXIST;
 }
 
-int AsideFolders::makeFolder(int folderFd, const QByteArray &name)
+void AsideFolders::closeSubfolder(OwnFolder &own)
 {
-    // One left from earlier in this removal (an item could not be put back) is this removal's own.
-    const bool made = ::mkdirat(folderFd, name.constData(), S_IRWXU) == 0;
-    if (!made && errno != EEXIST)
-        return -1;
-    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat status {};
-    const int error = fd < 0 ? errno
-        : ::fstat(fd, &status) != 0 ? errno
-        : status.st_uid != ::getuid() || (status.st_mode & 077) ? EEXIST
-                                                                : 0;
-    if (!error)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    if (made)
-        ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
-    errno = error;
-    return -1;
-}
-
-void AsideFolders::beginJournal()
-{
-    if (m_journalBegun)
+    if (!own.openIndex)
         return;
-    m_journalBegun = true;
-    m_journal = AsideJournal::begin(m_name, m_folderPaths);
-    if (!m_journal)
-        SystemLog::write(u"Could not record where this removal puts items aside (%1): %2"_s.arg(
-            AsideJournal::folderPath(), QString::fromLocal8Bit(::strerror(errno))));
+    const QByteArray name = QByteArray::number(qulonglong(*own.openIndex));
+    own.openSubfolder.reset();
+    own.openIndex.reset();
+    if (::unlinkat(own.folder->get(), name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        m_allRemoved = false;
 }
 
-void AsideFolders::removeFolders(const Aside &aside)
+void AsideFolders::removeOwnFolder(const Place &place, OwnFolder &own)
 {
-    if (aside.deletionFolder)
-        removeFolder(aside, m_deletionName);
-    removeFolder(aside, m_name);
-}
-
-void AsideFolders::removeFolder(const Aside &aside, const QByteArray &name)
-{
-    if (::unlinkat(aside.parent->get(), name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+    if (!own.folder)
+        return;
+    closeSubfolder(own);
+    if (::unlinkat(place.folder->get(), own.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
         m_allRemoved = false;
 }

@@ -1,35 +1,37 @@
 #pragma once
 
 #include "platform/FileDescriptor.h"
+#include "removal/AsideRecord.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
-#include <deque>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <utility>
 
 class AsideJournal;
 
-// Owner-only folders, one beside the items of each folder a removal works in, on the same file
-// system, all of one random name for the removal: an item is moved into one before it is checked
-// and deleted, so that the name checked is one no other program knows. Before the first is made,
-// the journal records where they may be, so that the next start finds what a removal cut short
-// left in them. A folder item, whose deletion takes many steps, is moved once more before its
-// deletion begins, into a second such folder beside the first (the deletion folder), so that the
-// next start finishes a folder a kill left half emptied there instead of putting it back. A few are
-// kept at a time; each is removed, when empty, once the removal works elsewhere, and the rest with
-// this object. Blocking; one thread at a time.
+// Owner-only folders where a removal moves an item before it checks and deletes it, so that the
+// name checked is one no other program knows. One per volume, made where the volume's Trash
+// would be (the XDG data folder for the home volume, else the volume's top), so that no change
+// to the items' folders hides what a kill left there; in it, a subfolder per folder of items.
+// Each is made new (a name that exists is drawn again, never used) and recorded in the journal
+// with its device and inode before an item moves into it; the journal records the items'
+// folders first. A folder item, whose deletion takes many steps, is moved once more before its
+// deletion begins, into a second such folder of the volume (the deletion folder). Subfolders go
+// when empty once the removal works elsewhere, the rest with this object. Blocking; one thread at
+// a time.
 class AsideFolders final
 {
 public:
     // Names of these folders start so, so that a left-over can be told from the user's files.
     static constexpr auto namePrefix = ".marrowick-removing-";
-
-    // The name of the deletion folder beside the aside folders of the name.
-    static QByteArray deletionFolderName(const QByteArray &asideName);
+    using FolderObject = std::pair<dev_t, ino_t>;
 
     // folderPaths: the folders (absolute paths) of the items that may be moved aside.
     explicit AsideFolders(QStringList folderPaths);
@@ -37,36 +39,57 @@ public:
     AsideFolders(const AsideFolders &) = delete;
     AsideFolders &operator=(const AsideFolders &) = delete;
 
-    // The aside folder for items of the opened folder (of that device and inode), made on first
+    // The folder for items of the opened folder (of that device and inode), made on first use;
+    // -1 with errno set. When the removal cannot be recorded, no item may move: recordError()
+    // then tells why.
+    int folderBeside(int folderFd, FolderObject folderObject);
+    // The deletion folder for items of the folder object folderBeside answered for, made on first
     // use; -1 with errno set.
-    int folderBeside(int folderFd, std::pair<dev_t, ino_t> folderObject);
-    // The deletion folder beside the aside folder folderBeside answered for the folder object, made
-    // on first use; -1 with errno set.
-    int deletionFolderBeside(std::pair<dev_t, ino_t> folderObject);
+    int deletionFolderBeside(FolderObject folderObject);
+    // Makes a link to the target in the place of the entry name of the opened folder, whose
+    // object folderBeside answered for: made in this removal's own folder first and recorded
+    // there, then moved into the place, never over anything, so that the next start knows it for
+    // the removal's own wherever a kill leaves it. false with errno set when none was made.
+    bool placeLink(FolderObject folderObject, int folderFd, const QByteArray &name, const QByteArray &target);
+    // The name under which a link waits in an own folder before it moves into its place.
+    static constexpr auto linkName = "link";
+    // The errno of the record that could not be written and synced; none while it could.
+    std::optional<int> recordError() const { return m_recordError; }
 
 private:
-    struct Aside
+    struct OwnFolder
     {
-        std::unique_ptr<FileDescriptor> parent;
         std::unique_ptr<FileDescriptor> folder;
-        std::unique_ptr<FileDescriptor> deletionFolder;
+        QByteArray name;
+        // The one subfolder kept open: items come in runs, one folder after another.
+        std::optional<std::size_t> openIndex;
+        std::unique_ptr<FileDescriptor> openSubfolder;
     };
-    using Key = std::pair<dev_t, ino_t>;
+    struct Place
+    {
+        QString path;
+        std::unique_ptr<FileDescriptor> folder;
+        OwnFolder aside;
+        OwnFolder deletion;
+    };
 
-    // Folders kept at most; the oldest is removed first.
-    static constexpr std::size_t foldersKept = 16;
-
-    int makeFolder(int folderFd, const QByteArray &name);
-    void beginJournal();
-    void removeFolders(const Aside &aside);
-    void removeFolder(const Aside &aside, const QByteArray &name);
+    bool beginJournal();
+    Place *placeFor(int folderFd, std::size_t index);
+    int ownSubfolder(Place &place, OwnFolder &own, bool deletion, std::size_t index);
+    int makeOwnFolder(Place &place, OwnFolder &own, bool deletion);
+    void closeSubfolder(OwnFolder &own);
+    void removeOwnFolder(const Place &place, OwnFolder &own);
 
     QByteArray m_name;
-    QByteArray m_deletionName;
     QStringList m_folderPaths;
+    std::vector<AsideRecord::Folder> m_itemFolders;
+    std::map<FolderObject, std::size_t> m_folderIndexes;
     std::unique_ptr<AsideJournal> m_journal;
     bool m_journalBegun = false;
+    std::optional<int> m_recordError;
     bool m_allRemoved = true;
-    std::map<Key, Aside> m_folders;
-    std::deque<Key> m_order;
+    // By mount.
+    std::map<std::uint64_t, Place> m_places;
+    // The place of the folder object folderBeside answered for last.
+    std::map<FolderObject, std::uint64_t> m_placeOfFolder;
 };

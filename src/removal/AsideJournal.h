@@ -1,36 +1,38 @@
 #pragma once
 
 #include "platform/FileDescriptor.h"
+#include "removal/AsideRecord.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
+#include <vector>
 
-// The record, in the application's data folder, of where a removal may make its aside folders, so
-// that what a removal cut short (a crash, a kill) left in one is found again: a record is written
-// and synced before the first aside folder is made, held locked while its removal runs and
-// dropped once its aside folders are gone. Blocking; any thread.
+// The record, in the application's data folder, of where a removal moves items aside, so that
+// what a removal cut short (a crash, a kill) left there is found again (LeftOverRecovery): the
+// folders its items lie in are written and synced before anything else, each folder the removal
+// makes to move items into is added and synced before an item moves into it, and each link made
+// in an item's place is added as it is made. Held locked while its removal runs; dropped once
+// its folders are gone. Blocking; one thread at a time.
 class AsideJournal final
 {
 public:
-    // Records the aside folders of the name in the folders (absolute paths); null with errno set
-    // when the record cannot be written.
-    static std::unique_ptr<AsideJournal> begin(const QByteArray &asideName, const QStringList &folders);
+    // Records the item folders under the name; null with errno set when the record cannot be
+    // written and synced.
+    static std::unique_ptr<AsideJournal> begin(const QByteArray &name, const std::vector<AsideRecord::Folder> &folders);
     ~AsideJournal() = default;
     AsideJournal(const AsideJournal &) = delete;
     AsideJournal &operator=(const AsideJournal &) = delete;
 
-    // The aside folders are all gone: the record goes too.
+    // Adds a folder the removal made, synced; 0 or the errno of the failure.
+    int addOwnFolder(const AsideRecord::OwnFolder &own);
+    // Adds a link made in an item's place. Not synced: a link the record misses is only not
+    // taken for the removal's own, and its item goes to the Trash instead of back.
+    void addLink(const AsideRecord::Link &link);
+    // The folders are all gone: the record goes too.
     void drop();
 
-    // For each record whose removal no longer runs: every entry left in its aside folders is put
-    // back where it was (never over anything), or, where a link already took its place, removed
-    // as its removal would have; every entry of its deletion folders, whose deletion had begun,
-    // is removed; each with a log line. An entry whose name is taken by anything else stays
-    // where it is, with a log line, and so does its record, for the next start.
-    static void recoverLeftOvers();
     static QString folderPath();
 
 private:
@@ -38,6 +40,8 @@ private:
         : m_record(recordFd), m_folder(folderFd), m_name(std::move(name))
     {
     }
+
+    int append(const QByteArray &line, bool synced);
 
     // Open and locked while the removal runs: the lock tells a recovery that it still does.
     FileDescriptor m_record;

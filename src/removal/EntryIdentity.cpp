@@ -26,7 +26,8 @@ int EntryIdentity::read(int folderFd, const char *name, RQFileIdentity &identity
         return errno;
     identity = {values.st_dev, values.st_ino, static_cast<std::int64_t>(values.st_size),
                 static_cast<std::int64_t>(values.st_mtim.tv_sec) * 1000000000 + values.st_mtim.tv_nsec,
-                kindOfMode(values.st_mode)};
+                kindOfMode(values.st_mode),
+                static_cast<std::int64_t>(values.st_ctim.tv_sec) * 1000000000 + values.st_ctim.tv_nsec};
     if (status)
         *status = values;
     return 0;

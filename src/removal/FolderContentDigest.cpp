@@ -36,7 +36,8 @@ std::uint64_t entryHash(std::uint64_t path, const RQFileIdentity &identity)
     std::uint64_t hash = path;
     for (const std::uint64_t field : {static_cast<std::uint64_t>(identity.kind), identity.device, identity.inode,
                                       static_cast<std::uint64_t>(size),
-                                      static_cast<std::uint64_t>(identity.modificationTimeNs)})
+                                      static_cast<std::uint64_t>(identity.modificationTimeNs),
+                                      static_cast<std::uint64_t>(identity.changeTimeNs)})
         hash = mixed(hash + 0x9e3779b97f4a7c15ULL + field);
     return hash;
 }

@@ -11,6 +11,7 @@
 #include "removal/FileDeleter.h"
 #include "removal/KMHSPhotosFileRemover.h"
 #include "removal/KMHSiPhotoFileRemover.h"
+#include "removal/LeftOverRecovery.h"
 #include "removal/RemovalError.h"
 #include "removal/RemovalList.h"
 #include "removal/UnlinkedFileReleaser.h"
@@ -69,8 +70,8 @@ void KMHSFileRemover::removeFiles(const FileList &files)
 
 void KMHSFileRemover::actuallyRemoveFiles(const FileList &files)
 {
-    // What a removal cut short left aside goes back (or goes, as it was to) before this one starts.
-    AsideJournal::recoverLeftOvers();
+    // What a removal cut short left aside goes back (or to the Trash) before this one starts.
+    LeftOverRecovery::recoverLeftOvers();
     m_errorDict = KMHSErrorDictionary();
     m_bytesTaken.clear();
     m_trashedNames.clear();
@@ -196,12 +197,19 @@ void KMHSFileRemover::permanentlyRemoveFiles(const FileList &chunk, bool withAli
             continue;
         // Moved first where no other program knows it, then checked and deleted there: a name
         // swapped meanwhile never makes an unlisted file go.
+        m_locator->noteChangedByRemoval(item.identity());
         const int aside = m_asideFolders->folderBeside(item.folder(), item.folderObject());
+        if (const auto recordFailure = m_asideFolders->recordError()) {
+            recordError(*file, RemovalError::notRecorded(*recordFailure, AsideJournal::folderPath()));
+            continue;
+        }
         const int moveError = aside < 0 ? errno
                                         : renameIntoOwnFolder(item.folder(), item.name().constData(), aside,
                                                               item.name().constData());
         if (moveError) {
-            recordError(*file, RemovalError::fromMoveErrno(moveError, item.path()));
+            // ESTALE: the item's folder is not the one recorded at its path.
+            recordError(*file, moveError == ESTALE ? RemovalError::error(RemovalError::ChangedAfterScan)
+                                                   : RemovalError::fromMoveErrno(moveError, item.path()));
             continue;
         }
         struct stat status {};
@@ -220,7 +228,7 @@ void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLoc
 {
     // The link takes the place before the item is deleted, so that an interruption never
     // leaves a place with neither.
-    const bool linked = withAlias && makeAliasInPlaceOf(file, item);
+    const bool linked = withAlias && makeAliasInPlaceOf(file, item, true);
     int deletionFd = asideFd;
     const int moveError = file.isDirectory() ? moveToDeletionFolder(asideFd, item, deletionFd) : 0;
     // A folder the scan read goes only as far as its entries are those the scan saw there.
@@ -308,6 +316,7 @@ void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
             return error;
         };
         // The item was just read in its folder, and the folder's device when it was opened.
+        m_locator->noteChangedByRemoval(item.identity());
         if (const auto error = m_trash->moveEntryToTrash(item.folder(), item.folderObject().first, item.path(),
                                                          nullptr, checkInTrash)) {
             recordError(*file, RemovalError::fromTrashError(*error, item.path()));
@@ -315,7 +324,7 @@ void KMHSFileRemover::moveFilesToTrash(const FileList &chunk)
         }
         m_bytesTaken.insert(errorKeyForFile(*file), bytes);
         if (m_makeAliases)
-            makeAliasInPlaceOf(*file, item);
+            makeAliasInPlaceOf(*file, item, false);
     }
 }
 
@@ -372,14 +381,19 @@ QByteArray KMHSFileRemover::aliasTarget(const RQFile &file)
     return QFile::encodeName(RemovalList::diskPath(*file.aliasDestinationFile()));
 }
 
-bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item)
+bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item,
+                                         bool movedAside)
 {
     const std::shared_ptr<RQFile> destination = file.aliasDestinationFile();
     if (!destination)
         return false;
-    // Made in the folder the item left; symlinkat never replaces anything, so the link goes only
-    // where the item is gone.
-    if (::symlinkat(aliasTarget(file).constData(), item.folder(), item.name().constData()) == 0)
+    // Made in (or moved into) the folder the item left, never over anything, so the link goes only
+    // where the item is gone. An item moved aside has its link recorded, so that the next start
+    // tells it from another's.
+    const QByteArray target = aliasTarget(file);
+    const bool made = movedAside ? m_asideFolders->placeLink(item.folderObject(), item.folder(), item.name(), target)
+                                 : ::symlinkat(target.constData(), item.folder(), item.name().constData()) == 0;
+    if (made)
         return true;
     SystemLog::debug(u"Could not make alias for file: %1, with destination: %2"_s.arg(file.description(),
                                                                                      destination->description()));

@@ -39,15 +39,19 @@ class UnlinkedFileReleaser;
 // an item inside a listed folder going with the folder. An item whose copy that stays is listed
 // too (or lies inside a listed folder), and an item that lies inside the copy that stays of
 // another, are refused before anything moves. Just before a plain or network item goes, it is
-// reached from its scan root without following links, moved where only the remover knows it (the
-// Trash, or an owner-only folder beside it), and there it must still be what the scan saw
-// (device, inode, kind, size, modification time; a folder with every entry below it), and its
-// copy that stays must be too; otherwise it is moved back (never over anything: to the Trash of
-// its volume when its place is taken) and stays, with its reason. A folder is deleted entry by
-// entry, each matched against the scan's record of it first: an entry the scan did not see there,
-// or saw otherwise, stops the deletion, and what is left goes back the same way. Where the file
-// system cannot move an item without the risk of replacing another, it stays. The bytes freed
-// are what left the disk, measured on the item as it went.
+// reached from its scan root without following links and must be what the scan saw (device,
+// inode, kind, size, modification and status change times), and so must its copy that stays, a
+// folder with everything inside it. It is then moved where only the remover knows it (the Trash,
+// or an owner-only folder of the removal's own on its volume, which the journal records first:
+// AsideFolders; with no record, nothing is deleted), and there it must still be what the scan saw,
+// a folder with everything inside it (but for its own status change time, which the move sets);
+// otherwise it is moved back (never over anything: to the Trash of its volume when its place is
+// taken) and stays, with its reason. A folder is deleted entry by entry, each matched against the
+// scan's record of it first: an entry the scan did not see there, or saw otherwise, stops the
+// deletion, and what is left goes back the same way. Where the file system cannot move an item
+// without the risk of replacing another, it stays. What a removal cut short leaves aside, the
+// next start puts back or moves to the Trash (LeftOverRecovery). The bytes freed are what left
+// the disk, measured on the item as it went.
 //
 // Threads: removeFiles is called on the main thread and returns at once; the work runs on a
 // serial queue of its own, and the delegate hears on the main thread (progress per chunk,
@@ -114,7 +118,8 @@ private:
     // What a link in place of the item holds: the path of its copy that stays, which it must have.
     static QByteArray aliasTarget(const RQFile &file);
     // A link to the item's copy that stays, made where the item was; false when none was made.
-    bool makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item);
+    // movedAside: the item lies in an aside folder (not in the Trash).
+    bool makeAliasInPlaceOf(const RQFile &file, const ScannedItemLocator::Location &item, bool movedAside);
     void updateTotalFilesRemoved(qint64 count);
     quint64 sumOfFileArray(const FileList &files);
     void recordError(const RQFile &file, const RQError &error);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -43,8 +44,21 @@ RQError RemovalError::error(Code code, std::shared_ptr<const RQError> underlying
         description = u"The disk this file is on cannot move it without the risk of replacing another file, "
                       "so it was not removed."_s;
         break;
+    case NotRecorded:
+        description = u"The record of the files being removed could not be written, so this file was not "
+                      u"removed."_s;
+        break;
     }
     return RQError(QString::fromLatin1(errorDomain), code, description, std::move(underlyingError));
+}
+
+RQError RemovalError::notRecorded(int errnoValue, const QString &recordFolder)
+{
+    const QString reason = QString::fromLocal8Bit(::strerror(errnoValue));
+    const QString description = u"The record of the files being removed could not be written in %1 (%2), so this "
+                                u"file was not removed."_s.arg(recordFolder, reason);
+    return RQError(QString::fromLatin1(errorDomain), NotRecorded, description,
+                   std::make_shared<const RQError>(RQError::posixError(errnoValue)));
 }
 
 RQError RemovalError::fromTrashError(const RQError &error, const QString &itemPath)

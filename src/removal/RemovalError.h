@@ -27,11 +27,16 @@ public:
         // The item's file system cannot move it without the risk of replacing another file at its
         // new place, so it was not moved.
         NoSafeMove = 6,
+        // The record of where the removal moves items could not be written and synced, so the
+        // item was not moved (notRecorded).
+        NotRecorded = 7,
     };
 
     RemovalError() = delete;
 
     static RQError error(Code code, std::shared_ptr<const RQError> underlyingError = nullptr);
+    // NotRecorded, its description saying where the record was to be written and why it could not.
+    static RQError notRecorded(int errnoValue, const QString &recordFolder);
     // A Trash error for the item at the path: a trash that could not take the item becomes
     // TrashNotWritable, naming the item, with the trash's reason underneath; a move that could
     // not be made safely, NoSafeMove; any other failure of the item stays as it is.

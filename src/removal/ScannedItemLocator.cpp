@@ -75,10 +75,14 @@ int ScannedItemLocator::Location::readIdentity()
     return EntryIdentity::read(folder(), m_name.constData(), m_identity);
 }
 
-std::optional<RQError> ScannedItemLocator::Location::differenceFrom(const RQFile &file) const
+std::optional<RQError> ScannedItemLocator::Location::differenceFrom(const RQFile &file, bool ownChangeTime) const
 {
-    if (file.identity().isKnown()) {
-        if (m_identity == file.identity())
+    const RQFileIdentity seen = file.identity();
+    if (seen.isKnown()) {
+        RQFileIdentity now = m_identity;
+        if (ownChangeTime)
+            now.changeTimeNs = seen.changeTimeNs;
+        if (now == seen)
             return std::nullopt;
         return RemovalError::error(RemovalError::ChangedAfterScan);
     }
@@ -186,7 +190,13 @@ std::optional<RQError> ScannedItemLocator::locate(const RQFile &file, Location &
         return error;
     if (const int error = location.readIdentity())
         return RQError::fileSystemError(error, location.m_path);
-    return location.differenceFrom(file);
+    const RQFileIdentity &now = location.identity();
+    return location.differenceFrom(file, m_changedByRemoval.contains({now.device, now.inode}));
+}
+
+void ScannedItemLocator::noteChangedByRemoval(const RQFileIdentity &identity)
+{
+    m_changedByRemoval.insert({identity.device, identity.inode});
 }
 
 std::optional<RQError> ScannedItemLocator::locateWhole(const RQFile &file, Location &location)
@@ -205,7 +215,8 @@ std::optional<RQError> ScannedItemLocator::differenceAt(int folderFd, const QByt
     location.m_path = RemovalList::diskPath(file);
     if (EntryIdentity::read(folderFd, name.constData(), location.m_identity, status) != 0)
         return RemovalError::error(RemovalError::ChangedAfterScan);
-    if (auto error = location.differenceFrom(file))
+    // The move set the entry's own status change time; locate compared it where the item lay.
+    if (auto error = location.differenceFrom(file, true))
         return error;
     return location.insideDifferenceFrom(file);
 }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <sys/types.h>
 #include <utility>
 
@@ -52,8 +53,9 @@ public:
         // Reads the entry's values; the errno value when there is no entry to read.
         int readIdentity();
         // nullopt when the entry is what the scan saw of the item. Items that no walk read are
-        // held to their kind only, as their path was all they had.
-        std::optional<RQError> differenceFrom(const RQFile &file) const;
+        // held to their kind only, as their path was all they had. With ownChangeTime, the
+        // entry's status change time is left out: the removal itself moved it.
+        std::optional<RQError> differenceFrom(const RQFile &file, bool ownChangeTime = false) const;
         // For a folder a walk read, nullopt when everything inside it is what the scan saw there:
         // the same entries, hidden ones too, each the same object of the same kind, size and time.
         // What cannot be read counts as changed.
@@ -83,11 +85,15 @@ public:
     std::optional<RQError> openFolder(const RQFile &file, Location &location);
     // openFolder, then the entry's values read and compared with what the scan saw.
     std::optional<RQError> locate(const RQFile &file, Location &location);
+    // The removal moves or unlinks a name of the object (the entry identity tells): its status
+    // change time, which another name of it shows as well, is the removal's doing from then on.
+    void noteChangedByRemoval(const RQFileIdentity &identity);
     // locate, and for a folder its inside compared as well: for an item that stays where it is.
     std::optional<RQError> locateWhole(const RQFile &file, Location &location);
     // The entry name of the opened folder compared with what the scan saw of the item, as
-    // locateWhole does: used on an item after it was moved where only the remover knows it. status,
-    // when given, receives the entry's status as read for the comparison.
+    // locateWhole does but for the entry's own status change time, which the move set (locate
+    // compared it where the item lay): used on an item after it was moved where only the remover
+    // knows it. status, when given, receives the entry's status as read for the comparison.
     static std::optional<RQError> differenceAt(int folderFd, const QByteArray &name, const RQFile &file,
                                                struct stat *status = nullptr);
 
@@ -108,6 +114,7 @@ private:
     // Folders kept open at most; the oldest are closed first.
     static constexpr std::size_t openFoldersKept = 16;
 
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_changedByRemoval;
     std::map<const RQDirectory *, FileDescriptor> m_roots;
     std::map<const RQDirectory *, OpenFolder> m_folders;
     std::deque<const RQDirectory *> m_folderOrder;

@@ -46,7 +46,7 @@ RQFileIdentity::Kind kindOf(DirectoryEntry::Type type)
 RQFileIdentity identityOf(const DirectoryEntry &entry)
 {
     return {entry.device, entry.inode, static_cast<qint64>(entry.size), entry.modificationTimeNs,
-            kindOf(entry.type)};
+            kindOf(entry.type), entry.changeTimeNs};
 }
 
 bool isLibrary(const QString &path)

@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 // On 64-bit systems: with its reference counts, an item fills a 112-byte block.
-static_assert(sizeof(void *) != 8 || sizeof(RQFile) <= 88, "a scan keeps millions of items");
+static_assert(sizeof(void *) != 8 || sizeof(RQFile) <= 96, "a scan keeps millions of items");
 
 std::shared_ptr<RQFile> RQFile::fileWithPath(const QString &path)
 {
@@ -147,7 +147,7 @@ RQFileIdentity RQFile::identity() const
     const RQFileIdentity::Kind known = kind();
     if (known == RQFileIdentity::Kind::Unknown)
         return {};
-    return {device(), m_inode, static_cast<std::int64_t>(m_size), m_modificationTimeNs, known};
+    return {device(), m_inode, static_cast<std::int64_t>(m_size), m_modificationTimeNs, known, m_changeTimeNs};
 }
 
 void RQFile::setIdentity(const RQFileIdentity &identity)
@@ -156,6 +156,7 @@ void RQFile::setIdentity(const RQFileIdentity &identity)
     m_inode = identity.inode;
     m_size = static_cast<double>(identity.size);
     m_modificationTimeNs = identity.modificationTimeNs;
+    m_changeTimeNs = identity.changeTimeNs;
     const auto kindBits = static_cast<std::uint16_t>(static_cast<unsigned>(identity.kind) << kindShift);
     setFlagBits(kindMask | HasModificationDate, kindBits | (identity.isKnown() ? HasModificationDate : 0));
 }

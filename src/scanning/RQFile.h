@@ -216,6 +216,7 @@ private:
     // The rest of the identity, but for its device (see device()) and kind (in m_flags).
     std::uint64_t m_inode = 0;
     std::int64_t m_modificationTimeNs = 0;
+    std::int64_t m_changeTimeNs = 0;
     // Meaningful when HasDigest is set.
     Sha1Digest m_digest;
     // RQContentType::index() of the type, set when the item is made.

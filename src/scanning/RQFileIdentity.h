@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // What the walk saw of an item on disk: enough to tell later whether the path still names the
-// same object with the same content (a replaced file, a swapped folder, a rewritten file), and
-// whether two paths name one object (hard links, bind mounts). All zero when nothing was read.
+// same object with the same content (a replaced file, a swapped folder, a rewritten file, also one
+// whose modification time was set back: its status change time moved), and whether two paths name
+// one object (hard links, bind mounts). All zero when nothing was read.
 struct RQFileIdentity
 {
     enum class Kind : std::uint8_t { Unknown, Directory, RegularFile, SymbolicLink, Other };
@@ -14,6 +15,8 @@ struct RQFileIdentity
     std::int64_t size = 0;
     std::int64_t modificationTimeNs = 0;
     Kind kind = Kind::Unknown;
+    // Set by every write, and by a change of mode, owner, links or attributes; no program sets it.
+    std::int64_t changeTimeNs = 0;
 
     bool isKnown() const { return kind != Kind::Unknown; }
     bool isSameObject(const RQFileIdentity &other) const

@@ -4,7 +4,11 @@
 #include "korrim/RQCConfig.h"
 #include "korrim/RQCWelcomeNotifications.h"
 #include "korrim/RQCore.h"
+#include "foundation/RQDispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SerialQueue.h"
+#include "platform/gui/AlertSheet.h"
+#include "removal/LeftOverRecovery.h"
 #include "platform/gui/TouchBar.h"
 #include "services/Preferences.h"
 #include "windows/MainMenu.h"
@@ -15,6 +19,8 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 
 AppDelegate::AppDelegate(Preferences *preferences, QObject *parent)
     : QObject(parent)
@@ -40,6 +46,30 @@ void AppDelegate::applicationDidFinishLaunching()
     MainWindowController &mainWindow = madeMainWindowController();
     if (RQCore::sharedInstance().canShowMainWindow())
         mainWindow.showWindow();
+    recoverLeftOversOffTheMainThread();
+}
+
+void AppDelegate::recoverLeftOversOffTheMainThread()
+{
+    m_recoveryQueue = std::make_unique<SerialQueue>(QStringLiteral("com.rovaquin.duplicatefinder.recovery"));
+    const QPointer<AppDelegate> self(this);
+    m_recoveryQueue->async([self] {
+        const LeftOverRecovery::Outcome outcome = LeftOverRecovery::recoverLeftOvers();
+        if (outcome.isEmpty())
+            return;
+        RQDispatchAsyncMain([self, message = outcome.message()] {
+            if (self)
+                self->tellOfRecoveredLeftOvers(message);
+        });
+    });
+}
+
+void AppDelegate::tellOfRecoveredLeftOvers(const QString &message)
+{
+    auto *alert = new QMessageBox();
+    alert->setText(message);
+    rq_addButtonWithTitle(*alert, tr("OK"));
+    rq_beginSheetModalForWindow(alert, madeMainWindowController().mainWindow(), {});
 }
 
 TouchBar *AppDelegate::touchBar()

@@ -10,6 +10,7 @@
 class MainWindowController;
 class Preferences;
 class PreferencesWindowController;
+class SerialQueue;
 class TouchBar;
 
 // The application's delegate: runs the launch sequence, keeps the main window controller for
@@ -20,7 +21,9 @@ class TouchBar;
 // bar controller; the welcome observers are added; the maker's framework is told of the launch
 // with its configuration; the main window controller is made and the menu put in its window;
 // the main window is shown when the framework allows it. Observing before the framework hears
-// of the launch means a welcome window it opens then is already followed.
+// of the launch means a welcome window it opens then is already followed. Then what a removal
+// cut short left aside is recovered on a queue of its own; when anything was put back or moved
+// to the Trash, an alert over the main window tells the user so, once.
 class AppDelegate final : public QObject
 {
     Q_OBJECT
@@ -75,6 +78,8 @@ private:
     MainWindowController &madeMainWindowController();
     void welcomeWindowDidOpen();
     void welcomeWindowDidClose();
+    void recoverLeftOversOffTheMainThread();
+    void tellOfRecoveredLeftOvers(const QString &message);
 
     Preferences *m_preferences = nullptr;
     // Destroyed from the last: the Preferences window, then the main window, whose teardown
@@ -84,4 +89,6 @@ private:
     std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
     UrlOpener m_openUrl;
     MainWindowSetUp m_mainWindowSetUp;
+    // Runs the recovery at the start; waits for it as the delegate goes.
+    std::unique_ptr<SerialQueue> m_recoveryQueue;
 };

@@ -111,13 +111,16 @@ class FolderContentDigestReadTest : public RemovalFixture
 {
 };
 
-// The digest of data/F on disk now; the folder must still be itself.
+// The digest of data/F on disk now; the folder must still be itself, but for its status change
+// time, which a change of its entries moves: the digest is about what lies below it.
 std::optional<std::uint64_t> digestOnDisk(RemovalFixture &self, const RQFile &folder)
 {
     const FileDescriptor data(::open(QFile::encodeName(self.dataPath(QString())).constData(), O_RDONLY | O_DIRECTORY));
     RQFileIdentity identity;
     EXPECT_EQ(EntryIdentity::read(data.get(), "F", identity), 0);
-    EXPECT_EQ(identity, folder.identity()) << "the folder itself changed";
+    RQFileIdentity itself = identity;
+    itself.changeTimeNs = folder.identity().changeTimeNs;
+    EXPECT_EQ(itself, folder.identity()) << "the folder itself changed";
     return FolderContentDigest::ofEntry(data.get(), "F", identity);
 }
 

@@ -1,8 +1,8 @@
 // Removals of scanned items when the list or the disk is not what a plain removal expects: the
 // copy that stays listed too (or holding another listed item), changed or gone, a folder seen
-// twice through a bind mount, a folder swapped for a link, content rewritten, a folder's inside
-// changed below its top level, items listed twice or inside a listed folder. Each case runs in
-// the four modes; after it the whole tree is compared with what it was.
+// twice through a bind mount, a folder swapped for a link, content rewritten (also with its dates
+// set back), a folder's inside changed below its top level, items listed twice or inside a listed
+// folder. Each case runs in the four modes; after it the whole tree is compared with what it was.
 
 #include "support/RemovalFixture.h"
 
@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -127,6 +131,41 @@ bool rewriteFileDeepInsideFolder(RemovalFixture &self, Mode, QString &)
     return true;
 }
 
+// Rewritten in place to the same size, its modification time and its folder's set back, as tools
+// that keep dates do: only the status change time tells.
+bool rewriteKeepingDates(RemovalFixture &self, const QString &relative)
+{
+    const QByteArray path = QFile::encodeName(self.dataPath(relative));
+    const QByteArray folder = QFile::encodeName(QFileInfo(self.dataPath(relative)).path());
+    struct stat file {};
+    struct stat parent {};
+    if (::stat(path.constData(), &file) != 0 || ::stat(folder.constData(), &parent) != 0)
+        return false;
+    QFile rewritten(self.dataPath(relative));
+    if (!rewritten.open(QIODevice::ReadWrite) || rewritten.write(QByteArray(file.st_size, 'r')) != file.st_size)
+        return false;
+    rewritten.close();
+    const struct timespec fileTimes[] = {file.st_atim, file.st_mtim};
+    const struct timespec folderTimes[] = {parent.st_atim, parent.st_mtim};
+    return ::utimensat(AT_FDCWD, path.constData(), fileTimes, 0) == 0
+        && ::utimensat(AT_FDCWD, folder.constData(), folderTimes, 0) == 0;
+}
+
+bool rewriteItemKeepingDates(RemovalFixture &self, Mode, QString &)
+{
+    return rewriteKeepingDates(self, u"B/x.txt"_s);
+}
+
+bool rewriteKeptCopyKeepingDates(RemovalFixture &self, Mode, QString &)
+{
+    return rewriteKeepingDates(self, u"A/x.txt"_s);
+}
+
+bool rewriteFileDeepInsideFolderKeepingDates(RemovalFixture &self, Mode, QString &)
+{
+    return rewriteKeepingDates(self, u"B/sub/z.txt"_s);
+}
+
 // The kept folder loses a file below its top level: its own time stays.
 bool removeFileDeepInsideKeptFolder(RemovalFixture &self, Mode, QString &)
 {
@@ -181,6 +220,12 @@ const AfterScanCase cases[] = {
      {{u"B/x.txt"_s, RemovalError::ChangedAfterScan}}, {}, 0},
     {"ContentRewrittenAfterScan", {{u"B/x.txt"_s, u"A/x.txt"_s}, {u"B/y.txt"_s, u"A/y.txt"_s}}, rewriteItem,
      {{u"B/x.txt"_s, RemovalError::ChangedAfterScan}}, {}, 1},
+    {"ContentRewrittenKeepingItsDates", {{u"B/x.txt"_s, u"A/x.txt"_s}, {u"B/y.txt"_s, u"A/y.txt"_s}},
+     rewriteItemKeepingDates, {{u"B/x.txt"_s, RemovalError::ChangedAfterScan}}, {}, 1},
+    {"KeptCopyRewrittenKeepingItsDates", {{u"B/x.txt"_s, u"A/x.txt"_s}, {u"B/y.txt"_s, u"A/y.txt"_s}},
+     rewriteKeptCopyKeepingDates, {{u"B/x.txt"_s, RemovalError::KeptCopyChanged}}, {}, 1},
+    {"FileDeepInsideAListedFolderRewrittenKeepingItsDates", {{u"B/"_s, u"A/"_s}},
+     rewriteFileDeepInsideFolderKeepingDates, {{u"B/"_s, RemovalError::ChangedAfterScan}}, {}, 0},
     {"FileInsideAListedFolderRewritten", {{u"B/"_s, u"A/"_s}}, rewriteFileInsideFolder,
      {{u"B/"_s, RemovalError::ChangedAfterScan}}, {}, 0},
     {"FileAddedDeepInsideAListedFolder", {{u"B/"_s, u"A/"_s}}, addFileDeepInsideFolder,

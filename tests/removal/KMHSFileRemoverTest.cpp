@@ -1,6 +1,8 @@
 #include "support/RemovalFixture.h"
 
 #include "photolibraries/RQPhotosLibrary.h"
+#include "removal/AsideFolders.h"
+#include "removal/AsideJournal.h"
 #include "removal/RemovalError.h"
 #include "services/Preferences.h"
 #include "support/EventLoop.h"
@@ -250,6 +252,66 @@ TEST_F(KMHSFileRemoverTest, TrashFolderThatCannotBeMadeFailsEveryItemAndMovesNot
     EXPECT_EQ(outcome.totalRemoved, 0);
     expectUntouchedExcept(before, {});
     EXPECT_EQ(snapshot(), before);
+}
+
+// With no record of where a deletion moves items, nothing moves: each item fails with a text of its
+// own that says why, with and without links, whether a file stands where the record's folder
+// would be or that folder takes no new entry.
+TEST_F(KMHSFileRemoverTest, DeletionThatCannotBeRecordedFailsEveryItemAndMovesNothing)
+{
+    const QString journal = AsideJournal::folderPath();
+    const struct {
+        const char *what;
+        std::function<bool(KMHSFileRemoverTest &self)> block;
+        const char *reason;
+    } cases[] = {
+        {"a file in its place",
+         [journal](KMHSFileRemoverTest &) {
+             QDir(journal).removeRecursively();
+             QDir().mkpath(QFileInfo(journal).path());
+             QFile blocker(journal);
+             return blocker.open(QIODevice::WriteOnly);
+         },
+         "Not a directory"},
+        {"an immutable folder",
+         [journal](KMHSFileRemoverTest &self) {
+             QFile::remove(journal);
+             QDir().mkpath(journal);
+             return self.makeImmutable(journal);
+         },
+         "Operation not permitted"},
+    };
+    for (const auto &test : cases) {
+        for (const bool makeLinks : {false, true}) {
+            QDir(dataPath(QString())).removeRecursively();
+            const auto kept = file(u"kept/a.txt"_s, "a");
+            const auto first = file(u"copies/a.txt"_s, "a");
+            const auto second = folder(u"copies/tree"_s);
+            second->addChild(file(u"copies/tree/b.txt"_s, "b"));
+            first->setAliasDestinationFile(kept);
+            if (!test.block(*this))
+                GTEST_SKIP() << "the record's folder could not be blocked: " << test.what;
+            const Snapshot before = snapshot();
+
+            const Outcome outcome = remove({first, second}, false, makeLinks);
+
+            const QString text = u"The record of the files being removed could not be written in %1 (%2), so this "
+                                 u"file was not removed."_s.arg(journal, QString::fromLatin1(test.reason));
+            EXPECT_EQ(outcome.errors.size(), 2) << test.what;
+            for (const auto &item : {std::static_pointer_cast<RQFile>(first), std::static_pointer_cast<RQFile>(second)}) {
+                const RQError error = outcome.errors.value(item->path());
+                EXPECT_EQ(error.domain(), QLatin1StringView(RemovalError::errorDomain)) << test.what;
+                EXPECT_EQ(error.code(), RemovalError::NotRecorded) << test.what;
+                EXPECT_EQ(error.localizedDescription(), text) << test.what;
+            }
+            EXPECT_EQ(outcome.totalRemoved, 0);
+            EXPECT_EQ(snapshot(), before) << test.what << (makeLinks ? ", with links" : "");
+            EXPECT_TRUE(QDir(m_folder.filePath(u"home/.local/share"_s))
+                            .entryList({QString::fromLatin1(AsideFolders::namePrefix) + u'*'}, QDir::AllEntries | QDir::Hidden)
+                            .isEmpty());
+            first->setAliasDestinationFile(nullptr);
+        }
+    }
 }
 
 // Each item goes to the trash of its own volume: a home trash that cannot be made fails only the
@@ -551,6 +613,33 @@ TEST_F(KMHSFileRemoverTest, BytesOfAFileWithManyNamesCountOnceWithTheLastName)
             EXPECT_TRUE(outcome.errors.isEmpty()) << test.what << (useTrash ? ", trashed" : ", deleted");
             EXPECT_EQ(outcome.spaceFreed, test.freed) << test.what << (useTrash ? ", trashed" : ", deleted");
         }
+    }
+}
+
+// Two scanned names of one file, both listed: moving or unlinking the first changes the status of
+// the file the second names too, which is the removal's own doing, not a change after the scan.
+TEST_F(KMHSFileRemoverTest, SecondNameOfAFileGoesAfterTheFirst)
+{
+    for (const QString &mode : {u"deleted/"_s, u"trashed/"_s}) {
+        file(mode + u"kept/x"_s, "content");
+        file(mode + u"b/x"_s, "content");
+        QDir().mkpath(dataPath(mode + u"c"_s));
+        ASSERT_EQ(::link(QFile::encodeName(dataPath(mode + u"b/x"_s)).constData(),
+                         QFile::encodeName(dataPath(mode + u"c/x"_s)).constData()), 0);
+    }
+    scan();
+    for (const QString &mode : {u"deleted/"_s, u"trashed/"_s}) {
+        KMHSFileRemover::FileList files;
+        for (const QString &path : {u"b/x"_s, u"c/x"_s}) {
+            files.push_back(scanned(mode + path));
+            files.back()->setAliasDestinationFile(scanned(mode + u"kept/x"_s));
+        }
+
+        const Outcome outcome = remove(files, mode == u"trashed/"_s);
+
+        EXPECT_TRUE(outcome.errors.isEmpty()) << mode.toStdString();
+        EXPECT_EQ(outcome.totalRemoved, 2) << mode.toStdString();
+        EXPECT_FALSE(onDisk(dataPath(mode + u"b/x"_s)) || onDisk(dataPath(mode + u"c/x"_s))) << mode.toStdString();
     }
 }
 

@@ -8,8 +8,20 @@
 
 #include "AppDelegateFixture.h"
 
+#include "platform/FileDescriptor.h"
+#include "removal/AsideFolders.h"
+#include "removal/LeftOverRecovery.h"
+#include "support/EventLoop.h"
+#include "support/ScreenCapture.h"
+
+#include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -132,4 +144,65 @@ TEST_F(AppDelegateTest, TheTouchBarIsMadeOnceWhereThereIsOne)
     TearDown();
     EXPECT_EQ(RQTouchBarController::sharedController().touchBar(), nullptr);
     SetUp();
+}
+
+namespace {
+
+// The texts a screen reader reads below the accessible object, depth first.
+void collectAccessibleTexts(QAccessibleInterface *node, QStringList &texts)
+{
+    if (!node)
+        return;
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Value}) {
+        if (const QString text = node->text(kind); !text.isEmpty())
+            texts.append(text);
+    }
+    for (int index = 0; index < node->childCount(); ++index)
+        collectAccessibleTexts(node->child(index), texts);
+}
+
+} // namespace
+
+// A removal killed with an item aside: the next start puts it back, off the main thread, and tells
+// the user once, over the main window; a start after that has nothing to tell.
+TEST_F(AppDelegateTest, StartPutsBackWhatACutShortRemovalLeftAsideAndSaysSoOnce)
+{
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_folder.makeFolder(u"share"_s).toLocal8Bit());
+    const QString item = m_folder.writeFile(u"data/copies/x"_s, "the only copy");
+    {
+        AsideFolders cutShort({QFileInfo(item).path()});
+        const FileDescriptor folder(::open(QFile::encodeName(QFileInfo(item).path()).constData(), O_RDONLY | O_DIRECTORY));
+        struct stat status {};
+        ASSERT_EQ(::fstat(folder.get(), &status), 0);
+        const int aside = cutShort.folderBeside(folder.get(), {status.st_dev, status.st_ino});
+        ASSERT_GE(aside, 0);
+        ASSERT_EQ(::renameat(folder.get(), "x", aside, "x"), 0);
+    }
+    ASSERT_FALSE(QFileInfo::exists(item));
+
+    delegate().finishLaunchingOnFirstTurn();
+    QMessageBox *alert = nullptr;
+    EXPECT_TRUE(processEventsUntil([&] {
+        alert = delegate().mainWindowController() ? mainWindow()->findChild<QMessageBox *>() : nullptr;
+        return alert && alert->isVisible();
+    }));
+    ASSERT_TRUE(alert);
+
+    const QString message = u"A removal of duplicates did not finish. 1 item was put back where it was."_s;
+    EXPECT_EQ(alert->text(), message);
+    QStringList spoken;
+    collectAccessibleTexts(QAccessible::queryAccessibleInterface(alert), spoken);
+    EXPECT_TRUE(spoken.contains(message)) << spoken.join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(item));
+    const auto [single, twice] = ScreenCapture::save(*alert, u"start-recovered-left-overs"_s);
+    EXPECT_EQ(twice.size(), single.size() * 2);
+    bool closed = false;
+    QObject::connect(alert, &QDialog::finished, alert, [&closed] { closed = true; });
+    QTest::keyClick(alert, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&closed] { return closed; }));
+
+    // Told once: nothing is left for a later start to tell.
+    EXPECT_TRUE(LeftOverRecovery::recoverLeftOvers().isEmpty());
+    qputenv("XDG_DATA_HOME", previousDataHome);
 }

@@ -1,0 +1,128 @@
+#include "removal/AsideRecord.h"
+
+#include "removal/AsideFolders.h"
+
+#include <QList>
+
+namespace {
+
+QByteArray number(std::uint64_t value)
+{
+    return QByteArray::number(qulonglong(value));
+}
+
+bool readNumber(const QByteArray &text, std::uint64_t &value)
+{
+    bool ok = false;
+    value = text.toULongLong(&ok);
+    return ok && QByteArray::number(qulonglong(value)) == text;
+}
+
+// Bytes of any kind (a path is not text) as hexadecimal digits, which hold no space or newline.
+bool readBytes(const QByteArray &hex, QByteArray &bytes)
+{
+    const QByteArray decoded = QByteArray::fromHex(hex);
+    if (decoded.toHex() != hex)
+        return false;
+    bytes = decoded;
+    return true;
+}
+
+bool readFolder(const QList<QByteArray> &fields, qsizetype first, AsideRecord::Folder &folder)
+{
+    return fields.size() == first + 3 && readNumber(fields.at(first), folder.device)
+        && readNumber(fields.at(first + 1), folder.inode) && readBytes(fields.at(first + 2), folder.path)
+        && folder.path.startsWith('/');
+}
+
+bool readOwnFolder(const QList<QByteArray> &fields, bool deletion, AsideRecord &record)
+{
+    AsideRecord::OwnFolder own{{}, deletion};
+    if (!readFolder(fields, 1, own.folder))
+        return false;
+    const QByteArray name = own.folder.path.mid(own.folder.path.lastIndexOf('/') + 1);
+    if (!AsideRecord::isOwnFolderName(name))
+        return false;
+    record.ownFolders.push_back(own);
+    return true;
+}
+
+bool readLink(const QList<QByteArray> &fields, AsideRecord &record)
+{
+    AsideRecord::Link link;
+    std::uint64_t index = 0;
+    if (fields.size() != 5 || !readNumber(fields.at(1), index) || index >= record.itemFolders.size()
+        || !readBytes(fields.at(2), link.name) || !readNumber(fields.at(3), link.inode)
+        || !readBytes(fields.at(4), link.target) || link.name.isEmpty() || link.name.contains('/'))
+        return false;
+    link.folderIndex = std::size_t(index);
+    record.links.push_back(link);
+    return true;
+}
+
+bool readLine(const QByteArray &line, AsideRecord &record)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    const QByteArray &kind = fields.first();
+    if (kind == "folder") {
+        AsideRecord::Folder folder;
+        if (!readFolder(fields, 1, folder))
+            return false;
+        record.itemFolders.push_back(folder);
+        return true;
+    }
+    if (kind == "aside" || kind == "deleting")
+        return readOwnFolder(fields, kind == "deleting", record);
+    if (kind == "link")
+        return readLink(fields, record);
+    return false;
+}
+
+} // namespace
+
+QByteArray AsideRecord::header()
+{
+    return QByteArrayLiteral("marrowick removal record 1\n");
+}
+
+QByteArray AsideRecord::itemFolderLine(const Folder &folder)
+{
+    return "folder " + number(folder.device) + ' ' + number(folder.inode) + ' ' + folder.path.toHex() + '\n';
+}
+
+QByteArray AsideRecord::ownFolderLine(const OwnFolder &own)
+{
+    return QByteArray(own.deletion ? "deleting " : "aside ") + number(own.folder.device) + ' '
+        + number(own.folder.inode) + ' ' + own.folder.path.toHex() + '\n';
+}
+
+QByteArray AsideRecord::linkLine(const Link &link)
+{
+    return "link " + number(link.folderIndex) + ' ' + link.name.toHex() + ' ' + number(link.inode) + ' '
+        + link.target.toHex() + '\n';
+}
+
+std::optional<AsideRecord> AsideRecord::read(const QByteArray &text)
+{
+    if (!text.startsWith(header()) || !text.endsWith('\n'))
+        return std::nullopt;
+    AsideRecord record;
+    const QList<QByteArray> lines = text.sliced(header().size()).chopped(1).split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty() && !readLine(line, record))
+            return std::nullopt;
+    }
+    return record;
+}
+
+bool AsideRecord::isOwnFolderName(const QByteArray &name)
+{
+    const QByteArray prefix = AsideFolders::namePrefix;
+    if (!name.startsWith(prefix) || name.size() == prefix.size())
+        return false;
+    for (const char character : name.sliced(prefix.size())) {
+        if (!((character >= '0' && character <= '9') || (character >= 'a' && character <= 'z')))
+            return false;
+    }
+    return true;
+}

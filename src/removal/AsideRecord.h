@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What the journal holds of one removal, as lines of text: the folders its items lie in, the
+// folders it made to move them aside (each with its device and inode, written before an item
+// moves into it), and the links it made in the place of items. A record is acted on only when it
+// reads whole and names folders of the remover's own form. Plain data; any thread.
+struct AsideRecord
+{
+    // A folder of the disk, as it was when recorded.
+    struct Folder
+    {
+        QByteArray path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+
+    // A folder the removal made: items of the item folder of index n lie in its subfolder "n".
+    // deletion: an item's deletion had begun there.
+    struct OwnFolder
+    {
+        Folder folder;
+        bool deletion = false;
+    };
+
+    // A link made in the place of the item name of the item folder of the index.
+    struct Link
+    {
+        std::size_t folderIndex = 0;
+        QByteArray name;
+        std::uint64_t inode = 0;
+        QByteArray target;
+    };
+
+    std::vector<Folder> itemFolders;
+    std::vector<OwnFolder> ownFolders;
+    std::vector<Link> links;
+
+    static QByteArray header();
+    static QByteArray itemFolderLine(const Folder &folder);
+    static QByteArray ownFolderLine(const OwnFolder &own);
+    static QByteArray linkLine(const Link &link);
+    // The record, or none when it does not read whole, or names a folder of the remover's that
+    // is not of its form (an absolute path whose last name carries the remover's prefix).
+    static std::optional<AsideRecord> read(const QByteArray &text);
+    // The name of the folder the removal made is one of its own form.
+    static bool isOwnFolderName(const QByteArray &name);
+};

@@ -1,0 +1,319 @@
+#include "removal/LeftOverRecovery.h"
+
+#include "platform/FileDescriptor.h"
+#include "platform/RenameWithoutReplacing.h"
+#include "platform/SystemLog.h"
+#include "platform/Trash.h"
+#include "removal/AsideFolders.h"
+#include "removal/AsideJournal.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A record being written has this after its name: its removal died before it was whole, so
+// before any folder was made.
+constexpr QByteArrayView partSuffix = ".part";
+// A record that could not be used gets this after its name once its log line is written.
+constexpr QByteArrayView keptSuffix = ".kept";
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+const QString leftBy = u"left aside by a removal that did not finish"_s;
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(::strerror(error));
+}
+
+std::vector<std::string> entryNames(int folderFd)
+{
+    std::vector<std::string> names;
+    const int listFd = ::dup(folderFd);
+    DIR *folder = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!folder) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(folder);
+    return names;
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (count < 0 && errno != EINTR)
+            break;
+        if (count > 0)
+            bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+// A record (or a record being written) that no running removal holds, opened and locked; -1
+// otherwise.
+int takeAbandoned(int journalFd, const char *name)
+{
+    const int fd = ::openat(journalFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &status) != 0 || status.st_nlink == 0
+        || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The opened folder is the one recorded, this user's own and owner-only, as the remover makes them.
+bool isRecordedOwnFolder(int fd, const AsideRecord::Folder *recorded)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
+        && (status.st_mode & 07777) == S_IRWXU
+        && (!recorded || (status.st_dev == recorded->device && status.st_ino == recorded->inode));
+}
+
+std::optional<std::size_t> folderIndex(const char *name, std::size_t folderCount)
+{
+    bool ok = false;
+    const qulonglong index = QByteArray(name).toULongLong(&ok);
+    if (!ok || QByteArray::number(index) != name || index >= folderCount)
+        return std::nullopt;
+    return std::size_t(index);
+}
+
+// The item's folder as recorded, opened; -1 when it is gone, or another folder or a link to one
+// is at its path now.
+int openRecordedFolder(const AsideRecord::Folder &folder)
+{
+    const int fd = ::open(folder.path.constData(), folderFlags);
+    struct stat status {};
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_dev == folder.device && status.st_ino == folder.inode)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+bool isLinkAt(int folderFd, const QByteArray &name, std::uint64_t inode, const QByteArray &target)
+{
+    struct stat status {};
+    if (::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)
+        || status.st_ino != inode)
+        return false;
+    QByteArray text(qsizetype(target.size() + 1), '\0');
+    const ssize_t length = ::readlinkat(folderFd, name.constData(), text.data(), size_t(text.size()));
+    return length == target.size() && text.first(length) == target;
+}
+
+bool isWaitingLink(int ownFd, const char *name)
+{
+    struct stat status {};
+    return std::strcmp(name, AsideFolders::linkName) == 0
+        && ::fstatat(ownFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+}
+
+// A record that cannot be used is logged once, then kept under a name the next start passes over.
+void keepUnusedRecord(int journalFd, const char *name, const QString &reason)
+{
+    SystemLog::write(u"Kept the record %1/%2 of a removal that did not finish, and touched nothing it names: %3"_s.arg(
+        AsideJournal::folderPath(), QFile::decodeName(name), reason));
+    ::renameat(journalFd, name, journalFd, QByteArray(name + keptSuffix).constData());
+}
+
+void recoverRecordFile(int journalFd, const char *name, LeftOverRecovery::Outcome &outcome,
+                       bool (*recover)(const AsideRecord &, LeftOverRecovery::Outcome &))
+{
+    if (QByteArrayView(name).endsWith(keptSuffix))
+        return;
+    const FileDescriptor record(takeAbandoned(journalFd, name));
+    if (record.get() < 0)
+        return;
+    if (QByteArrayView(name).endsWith(partSuffix)) {
+        ::unlinkat(journalFd, name, 0);
+        return;
+    }
+    const std::optional<AsideRecord> read = AsideRecord::read(readAll(record.get()));
+    if (!read) {
+        keepUnusedRecord(journalFd, name, u"it does not read whole, or names folders that are not the remover's"_s);
+        return;
+    }
+    if (recover(*read, outcome))
+        ::unlinkat(journalFd, name, 0);
+}
+
+} // namespace
+
+QString LeftOverRecovery::Outcome::message() const
+{
+    QStringList parts;
+    if (putBack > 0)
+        parts.append(putBack == 1 ? u"1 item was put back where it was"_s
+                                  : u"%1 items were put back where they were"_s.arg(putBack));
+    if (trashed > 0)
+        parts.append(trashed == 1 ? u"1 item was moved to the Trash, since its place was taken or its folder is gone"_s
+                                  : u"%1 items were moved to the Trash, since their places were taken or their "
+                                    u"folders are gone"_s.arg(trashed));
+    if (leftAside > 0)
+        parts.append(leftAside == 1
+                         ? u"1 item could not be moved and stays in a hidden folder; the system log names it"_s
+                         : u"%1 items could not be moved and stay in hidden folders; the system log names them"_s.arg(
+                               leftAside));
+    return u"A removal of duplicates did not finish. "_s + parts.join(u"; "_s) + u'.';
+}
+
+LeftOverRecovery::Outcome LeftOverRecovery::recoverLeftOvers()
+{
+    Outcome outcome;
+    const FileDescriptor journal(::open(QFile::encodeName(AsideJournal::folderPath()).constData(), folderFlags));
+    if (journal.get() < 0)
+        return outcome;
+    const auto recover = [](const AsideRecord &record, Outcome &total) {
+        LeftOverRecovery recovery(record);
+        const bool done = recovery.recoverRecord();
+        total.putBack += recovery.m_outcome.putBack;
+        total.trashed += recovery.m_outcome.trashed;
+        total.leftAside += recovery.m_outcome.leftAside;
+        return done;
+    };
+    for (const std::string &name : entryNames(journal.get()))
+        recoverRecordFile(journal.get(), name.c_str(), outcome, recover);
+    return outcome;
+}
+
+LeftOverRecovery::LeftOverRecovery(const AsideRecord &record)
+    : m_record(record)
+{
+}
+
+LeftOverRecovery::~LeftOverRecovery() = default;
+
+bool LeftOverRecovery::recoverRecord()
+{
+    bool done = true;
+    for (const AsideRecord::OwnFolder &own : m_record.ownFolders)
+        done = recoverOwnFolder(own) && done;
+    return done;
+}
+
+bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
+{
+    const QString ownPath = QFile::decodeName(own.folder.path);
+    const FileDescriptor fd(::open(own.folder.path.constData(), folderFlags));
+    if (fd.get() < 0 && errno == ENOENT)
+        return true;
+    if (fd.get() < 0 || !isRecordedOwnFolder(fd.get(), &own.folder)) {
+        SystemLog::write(u"Left %1 alone: it is not the folder a removal that did not finish made there"_s.arg(ownPath));
+        return false;
+    }
+    bool done = true;
+    for (const std::string &name : entryNames(fd.get())) {
+        // A link of the removal's own, killed before it took its item's place (maybe before it
+        // was recorded), goes.
+        if (isWaitingLink(fd.get(), name.c_str()))
+            ::unlinkat(fd.get(), name.c_str(), 0);
+        else
+            done = recoverSubfolder(fd.get(), name.c_str(), ownPath, own.deletion) && done;
+    }
+    return done && ::rmdir(own.folder.path.constData()) == 0;
+}
+
+bool LeftOverRecovery::recoverSubfolder(int ownFd, const char *name, const QString &ownPath, bool deletion)
+{
+    const QString subfolderPath = ownPath + u'/' + QFile::decodeName(name);
+    const std::optional<std::size_t> index = folderIndex(name, m_record.itemFolders.size());
+    const FileDescriptor fd(index ? ::openat(ownFd, name, folderFlags) : -1);
+    if (fd.get() < 0 || !isRecordedOwnFolder(fd.get(), nullptr)) {
+        SystemLog::write(u"Left %1 alone: a removal that did not finish made no such folder"_s.arg(subfolderPath));
+        return false;
+    }
+    const AsideRecord::Folder &itemFolder = m_record.itemFolders.at(*index);
+    bool done = true;
+    for (const std::string &entry : entryNames(fd.get()))
+        done = recoverEntry(fd.get(), QByteArray(entry.c_str()), itemFolder, *index, subfolderPath, deletion) && done;
+    return done && ::unlinkat(ownFd, name, AT_REMOVEDIR) == 0;
+}
+
+bool LeftOverRecovery::recoverEntry(int subfolderFd, const QByteArray &name, const AsideRecord::Folder &itemFolder,
+                                    std::size_t folderIndex, const QString &asidePath, bool deletion)
+{
+    const QString path = QFile::decodeName(itemFolder.path + '/' + name);
+    const QString what = deletion ? u", with what was left of it: its deletion had begun"_s : QString();
+    const FileDescriptor folder(openRecordedFolder(itemFolder));
+    if (folder.get() < 0)
+        return moveToTrash(subfolderFd, path, asidePath, u"its folder is gone or is another one now"_s + what);
+    const int error = renameWithoutReplacing(subfolderFd, name.constData(), folder.get(), name.constData());
+    if (error == 0) {
+        SystemLog::write(u"Put back %1, %2%3"_s.arg(path, leftBy, what));
+        ++m_outcome.putBack;
+        return true;
+    }
+    if (error == EEXIST && exchangeWithOwnLink(folder.get(), subfolderFd, name, folderIndex)) {
+        SystemLog::write(u"Put back %1 in the place of the link to its copy that stays, %2%3"_s.arg(path, leftBy, what));
+        ++m_outcome.putBack;
+        return true;
+    }
+    const QString reason = error == EEXIST ? u"its place was taken"_s : errnoText(error);
+    return moveToTrash(subfolderFd, path, asidePath, reason + what);
+}
+
+// The link its removal made stands in the left-over's place: the two change places in one step,
+// and only that link goes.
+bool LeftOverRecovery::exchangeWithOwnLink(int folderFd, int subfolderFd, const QByteArray &name,
+                                           std::size_t folderIndex)
+{
+    for (const AsideRecord::Link &link : m_record.links) {
+        if (link.folderIndex != folderIndex || link.name != name || !isLinkAt(folderFd, name, link.inode, link.target))
+            continue;
+        if (::renameat2(subfolderFd, name.constData(), folderFd, name.constData(), RENAME_EXCHANGE) != 0)
+            return false;
+        if (isLinkAt(subfolderFd, name, link.inode, link.target))
+            ::unlinkat(subfolderFd, name.constData(), 0);
+        return true;
+    }
+    return false;
+}
+
+bool LeftOverRecovery::moveToTrash(int subfolderFd, const QString &path,
+                                   const QString &asidePath, const QString &reason)
+{
+    struct stat folder {};
+    if (!m_trash)
+        m_trash = std::make_unique<Trash>();
+    QString pathInTrash;
+    const auto error = ::fstat(subfolderFd, &folder) != 0
+        ? std::optional(RQError::fileSystemError(errno, path))
+        : m_trash->moveEntryToTrash(subfolderFd, folder.st_dev, path, &pathInTrash);
+    if (error) {
+        SystemLog::write(u"Left %1 in %2, %3 (%4), and it could not be moved to the Trash: %5"_s.arg(
+            path, asidePath, leftBy, reason, error->localizedDescription()));
+        ++m_outcome.leftAside;
+        return false;
+    }
+    SystemLog::write(u"Moved %1 to the Trash (%2), %3: %4"_s.arg(path, pathInTrash, leftBy, reason));
+    ++m_outcome.trashed;
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "removal/AsideRecord.h"
+
+#include <QString>
+
+#include <memory>
+
+class Trash;
+
+// Finds what removals cut short (a crash, a kill) left aside, by their journal records, and puts
+// each left-over back where it was, never over anything; where its place holds the link its
+// removal made for it (the one its record names, by target and inode), the two change places and
+// only that link goes; where anything else holds the place, or its folder is gone or is another
+// now, it goes to the Trash of its volume (its info file naming where it was). A folder whose
+// deletion had begun goes the same way with what is left of it. Nothing is deleted but the
+// removal's own links and empty folders. Each outcome has a log line. A record is acted on only
+// when it reads whole and names folders of the remover's own form, and a folder only when its
+// owner, mode, device and inode are the ones recorded; any other record is kept, logged once,
+// and never acted on, and so is a record whose left-overs could not all be moved. Records of
+// removals that still run are left alone. Blocking; any thread, one recovery at a time per record.
+class LeftOverRecovery final
+{
+public:
+    // What a recovery did with the left-overs it found.
+    struct Outcome
+    {
+        int putBack = 0;
+        int trashed = 0;
+        // Left where they were, with a log line saying where.
+        int leftAside = 0;
+
+        // Nothing was put back or moved to the Trash: nothing to tell the user (what stays aside
+        // was logged, and is tried again at the next start).
+        bool isEmpty() const { return putBack == 0 && trashed == 0; }
+        // What the user is told of it.
+        QString message() const;
+    };
+
+    static Outcome recoverLeftOvers();
+
+private:
+    explicit LeftOverRecovery(const AsideRecord &record);
+    ~LeftOverRecovery();
+    LeftOverRecovery(const LeftOverRecovery &) = delete;
+    LeftOverRecovery &operator=(const LeftOverRecovery &) = delete;
+
+    // true when nothing of the record's folders is left.
+    bool recoverRecord();
+    // true when nothing of the folder is left.
+    bool recoverOwnFolder(const AsideRecord::OwnFolder &own);
+    bool recoverSubfolder(int ownFd, const char *name, const QString &ownPath, bool deletion);
+    bool recoverEntry(int subfolderFd, const QByteArray &name, const AsideRecord::Folder &itemFolder,
+                      std::size_t folderIndex, const QString &asidePath, bool deletion);
+    bool exchangeWithOwnLink(int folderFd, int subfolderFd, const QByteArray &name, std::size_t folderIndex);
+    bool moveToTrash(int subfolderFd, const QString &path, const QString &asidePath,
+                     const QString &reason);
+
+    const AsideRecord &m_record;
+    std::unique_ptr<Trash> m_trash;
+    Outcome m_outcome;
+};
