@@ -42,37 +42,35 @@ std::shared_ptr<RQDirectory> RQDirectory::fileWithName(const QString &name, RQDi
 
 RQDirectory::~RQDirectory()
 {
-    letOutlivingItemsTakeTheirPaths();
-    // Each subfolder that goes with this one gives up its children first, so that none goes
-    // from within another's going.
-    Children going = std::move(m_children);
-    while (!going.empty()) {
-        std::shared_ptr<RQFile> item = std::move(going.back());
-        going.pop_back();
-        if (item.use_count() == 1 && item->isDirectory()) {
-            Children &children = static_cast<RQDirectory &>(*item).m_children;
-            std::move(children.begin(), children.end(), std::back_inserter(going));
-            children.clear();
+    // The subfolders that go with this one, deepest first, with a stack of their own: the items
+    // held elsewhere take their paths while every folder above them is still here, and each
+    // subfolder is emptied before it goes, so that no folder's going reaches into another's. The
+    // paths are made as the tree goes, not all before it, so that they and the tree are never
+    // held whole at once.
+    struct Level
+    {
+        RQDirectory *folder;
+        std::size_t nextChild;
+    };
+    std::vector<Level> levels = {{this, 0}};
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        Children &children = level.folder->m_children;
+        if (level.nextChild == children.size()) {
+            levels.pop_back();
+            if (!levels.empty())
+                levels.back().folder->m_children[levels.back().nextChild - 1].reset();
+            continue;
         }
-    }
-}
-
-void RQDirectory::letOutlivingItemsTakeTheirPaths()
-{
-    // Items held elsewhere reach their paths through the folders above them, which are all still
-    // here; the folder's own name and parent go only after this.
-    std::vector<const RQDirectory *> goingFolders = {this};
-    while (!goingFolders.empty()) {
-        const RQDirectory *folder = goingFolders.back();
-        goingFolders.pop_back();
-        for (const auto &child : folder->m_children) {
-            if (child->m_parent != folder)
-                continue;
-            if (child.use_count() > 1)
-                child->leaveParent();
-            else if (child->isDirectory())
-                goingFolders.push_back(static_cast<const RQDirectory *>(child.get()));
-        }
+        std::shared_ptr<RQFile> &child = children[level.nextChild++];
+        if (!child || child->m_parent != level.folder)
+            continue;
+        if (child.use_count() > 1)
+            child->leaveParent();
+        else if (child->isDirectory())
+            levels.push_back({static_cast<RQDirectory *>(child.get()), 0});
+        else
+            child.reset();
     }
 }
 

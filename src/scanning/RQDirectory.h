@@ -101,9 +101,6 @@ private:
     // With every subfolder's digest known.
     Sha1Digest digestOfSettledChildren() const;
     bool hasChildWithoutDigest() const;
-    // Ahead of the folder's going: the children that outlive it, and those of the subfolders
-    // that go with it, take their whole paths while every folder above them is still there.
-    void letOutlivingItemsTakeTheirPaths();
     // Clears the kept emptiness answers from this folder upwards; untilUnasked stops at the
     // first folder that holds none, which is enough when a child was added (see addChild).
     void forgetEmptiness(bool untilUnasked);
