@@ -105,10 +105,11 @@ int AsideFolders::folderBeside(int folderFd, FolderObject folderObject)
         errno = ESTALE;
         return -1;
     }
-    Place *place = placeFor(folderFd, known->second);
+    const std::uint64_t mount = mountOf(folderFd);
+    Place *place = placeFor(mount, folderFd, known->second);
     if (!place)
         return -1;
-    m_placeOfFolder[folderObject] = mountOf(folderFd);
+    m_placeOfFolder[folderObject] = mount;
     return ownSubfolder(*place, place->aside, false, known->second);
 }
 
@@ -120,20 +121,14 @@ int AsideFolders::deletionFolderBeside(FolderObject folderObject)
 
 bool AsideFolders::placeLink(FolderObject folderObject, int folderFd, const QByteArray &name, const QByteArray &target)
 {
-    const int ownFd = m_places.at(m_placeOfFolder.at(folderObject)).aside.folder->get();
-    if (::symlinkat(target.constData(), ownFd, linkName) != 0)
+    if (::symlinkat(target.constData(), folderFd, name.constData()) != 0)
         return false;
+    // Recorded once made, without a sync: a kill before the record is written leaves a link the
+    // next start does not know for its own, and the item then goes to the Trash instead of back.
     struct stat link {};
-    int error = ::fstatat(ownFd, linkName, &link, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
-    if (!error) {
+    if (::fstatat(folderFd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
         m_journal->addLink({m_folderIndexes.at(folderObject), name, link.st_ino, target});
-        error = renameWithoutReplacing(ownFd, linkName, folderFd, name.constData());
-    }
-    if (!error)
-        return true;
-    ::unlinkat(ownFd, linkName, 0);
-    errno = error;
-    return false;
+    return true;
 }
 
 bool AsideFolders::beginJournal()
@@ -158,9 +153,8 @@ bool AsideFolders::beginJournal()
     return false;
 }
 
-AsideFolders::Place *AsideFolders::placeFor(int folderFd, std::size_t index)
+AsideFolders::Place *AsideFolders::placeFor(std::uint64_t mount, int folderFd, std::size_t index)
 {
-    const std::uint64_t mount = mountOf(folderFd);
     if (const auto known = m_places.find(mount); known != m_places.end())
         return &known->second;
     QString path;

@@ -47,12 +47,9 @@ public:
     // use; -1 with errno set.
     int deletionFolderBeside(FolderObject folderObject);
     // Makes a link to the target in the place of the entry name of the opened folder, whose
-    // object folderBeside answered for: made in this removal's own folder first and recorded
-    // there, then moved into the place, never over anything, so that the next start knows it for
-    // the removal's own wherever a kill leaves it. false with errno set when none was made.
+    // object folderBeside answered for, never over anything, and records it with its inode, so
+    // that the next start knows it for the removal's own. false with errno set when none was made.
     bool placeLink(FolderObject folderObject, int folderFd, const QByteArray &name, const QByteArray &target);
-    // The name under which a link waits in an own folder before it moves into its place.
-    static constexpr auto linkName = "link";
     // The errno of the record that could not be written and synced; none while it could.
     std::optional<int> recordError() const { return m_recordError; }
 
@@ -74,7 +71,7 @@ private:
     };
 
     bool beginJournal();
-    Place *placeFor(int folderFd, std::size_t index);
+    Place *placeFor(std::uint64_t mount, int folderFd, std::size_t index);
     int ownSubfolder(Place &place, OwnFolder &own, bool deletion, std::size_t index);
     int makeOwnFolder(Place &place, OwnFolder &own, bool deletion);
     void closeSubfolder(OwnFolder &own);

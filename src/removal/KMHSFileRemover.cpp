@@ -387,8 +387,8 @@ bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLo
     const std::shared_ptr<RQFile> destination = file.aliasDestinationFile();
     if (!destination)
         return false;
-    // Made in (or moved into) the folder the item left, never over anything, so the link goes only
-    // where the item is gone. An item moved aside has its link recorded, so that the next start
+    // Made in the folder the item left, never over anything, so the link goes only where the item
+    // is gone. An item moved aside has its link recorded, so that the next start
     // tells it from another's.
     const QByteArray target = aliasTarget(file);
     const bool made = movedAside ? m_asideFolders->placeLink(item.folderObject(), item.folder(), item.name(), target)

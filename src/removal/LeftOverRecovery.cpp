@@ -4,7 +4,6 @@
 #include "platform/RenameWithoutReplacing.h"
 #include "platform/SystemLog.h"
 #include "platform/Trash.h"
-#include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
 
 #include <QFile>
@@ -129,13 +128,6 @@ bool isLinkAt(int folderFd, const QByteArray &name, std::uint64_t inode, const Q
     return length == target.size() && text.first(length) == target;
 }
 
-bool isWaitingLink(int ownFd, const char *name)
-{
-    struct stat status {};
-    return std::strcmp(name, AsideFolders::linkName) == 0
-        && ::fstatat(ownFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
-}
-
 // A record that cannot be used is logged once, then kept under a name the next start passes over.
 void keepUnusedRecord(int journalFd, const char *name, const QString &reason)
 {
@@ -230,14 +222,8 @@ bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
         return false;
     }
     bool done = true;
-    for (const std::string &name : entryNames(fd.get())) {
-        // A link of the removal's own, killed before it took its item's place (maybe before it
-        // was recorded), goes.
-        if (isWaitingLink(fd.get(), name.c_str()))
-            ::unlinkat(fd.get(), name.c_str(), 0);
-        else
-            done = recoverSubfolder(fd.get(), name.c_str(), ownPath, own.deletion) && done;
-    }
+    for (const std::string &name : entryNames(fd.get()))
+        done = recoverSubfolder(fd.get(), name.c_str(), ownPath, own.deletion) && done;
     return done && ::rmdir(own.folder.path.constData()) == 0;
 }
 
