@@ -10,8 +10,16 @@
 
 using namespace Qt::StringLiterals;
 
-// On 64-bit systems: with its reference counts, an item fills a 112-byte block.
-static_assert(sizeof(void *) != 8 || sizeof(RQFile) <= 96, "a scan keeps millions of items");
+// On 64-bit systems: with its reference counts, an item fills a 104-byte block.
+static_assert(sizeof(void *) != 8 || sizeof(RQFile) <= 88, "a scan keeps millions of items");
+
+RQFile::~RQFile()
+{
+    if (hasFlag(HasSeldom))
+        delete m_seldom;
+    else
+        m_name.~RQItemName();
+}
 
 std::shared_ptr<RQFile> RQFile::fileWithPath(const QString &path)
 {
@@ -41,7 +49,7 @@ void RQFile::initWithPath(const QString &path)
 
 void RQFile::initWithName(const QString &name, RQDirectory &folder)
 {
-    m_name = RQItemName(name);
+    placedName() = RQItemName(name);
     // No other thread has the item yet, so a plain store will do: an atomic exchange would wait
     // for every write the making of the item left pending.
     m_flags.store(m_flags.load(std::memory_order_relaxed) & ~HoldsPath, std::memory_order_relaxed);
@@ -57,10 +65,10 @@ QString RQFile::path() const
         return m_seldom->path;
     // Measured first and filled from the end, so that the path is one allocation however deep.
     const bool endsWithSlash = isDirectory();
-    qsizetype length = m_name.size() + (endsWithSlash ? 1 : 0);
+    qsizetype length = placedName().size() + (endsWithSlash ? 1 : 0);
     const RQFile *top = m_parent;
     for (; top->isPlacedByName(); top = top->m_parent)
-        length += top->m_name.size() + 1;
+        length += top->placedName().size() + 1;
     const QString &topPath = top->m_seldom->path;
     length += topPath.size();
 
@@ -72,10 +80,10 @@ QString RQFile::path() const
     };
     if (endsWithSlash)
         *--end = u'/';
-    prepend(m_name);
+    prepend(placedName());
     for (const RQFile *folder = m_parent; folder->isPlacedByName(); folder = folder->m_parent) {
         *--end = u'/';
-        prepend(folder->m_name);
+        prepend(folder->placedName());
     }
     std::copy(topPath.cbegin(), topPath.cend(), path.data());
     return path;
@@ -84,7 +92,7 @@ QString RQFile::path() const
 QString RQFile::nameInFolder() const
 {
     if (isPlacedByName())
-        return m_name.toString();
+        return placedName().toString();
     QStringView name(m_seldom->path);
     if (name.endsWith(u'/'))
         name.chop(1);
@@ -94,28 +102,28 @@ QString RQFile::nameInFolder() const
 void RQFile::appendNameInFolderUtf8(QByteArray &text) const
 {
     if (isPlacedByName())
-        m_name.appendUtf8To(text);
+        placedName().appendUtf8To(text);
     else
         text += nameInFolder().toUtf8();
 }
 
 QUrl RQFile::fileURL() const
 {
-    if (m_seldom && !m_seldom->fileURL.isEmpty())
-        return m_seldom->fileURL;
+    if (const Supplied *supplied = suppliedIfAny(); supplied && !supplied->fileURL.isEmpty())
+        return supplied->fileURL;
     return QUrl::fromLocalFile(path());
 }
 
 QString RQFile::fileName() const
 {
-    if (m_seldom && !m_seldom->fileName.isNull())
-        return m_seldom->fileName;
+    if (const Supplied *supplied = suppliedIfAny(); supplied && !supplied->fileName.isNull())
+        return supplied->fileName;
     const bool placedByName = isPlacedByName();
-    const bool missing = placedByName ? m_name.isEmpty() : m_seldom->path.isEmpty();
+    const bool missing = placedByName ? placedName().isEmpty() : m_seldom->path.isEmpty();
     if (missing)
         return u"Missing File Name"_s;
     // A name holds no "/", so it is its own last component.
-    return placedByName ? m_name.toString() : FileTypeInfo::displayName(m_seldom->path);
+    return placedByName ? placedName().toString() : FileTypeInfo::displayName(m_seldom->path);
 }
 
 std::shared_ptr<RQDirectory> RQFile::parent() const
@@ -205,8 +213,10 @@ void RQFile::setFlagBits(std::uint16_t mask, std::uint16_t bits)
 void RQFile::leaveParent()
 {
     if (isPlacedByName()) {
-        seldom().path = path();
-        m_name = RQItemName();
+        QString whole = path();
+        Seldom &kept = seldom();
+        kept.path = std::move(whole);
+        kept.name = RQItemName();
         setFlag(HoldsPath, true);
     }
     setParent(nullptr);
@@ -214,15 +224,29 @@ void RQFile::leaveParent()
 
 void RQFile::setAliasDestinationFile(const std::shared_ptr<RQFile> &file)
 {
-    if (file || m_seldom)
+    if (file || hasFlag(HasSeldom))
         seldom().aliasDestinationFile = file;
 }
 
 RQFile::Seldom &RQFile::seldom()
 {
-    if (!m_seldom)
-        m_seldom = std::make_unique<Seldom>();
+    if (hasFlag(HasSeldom))
+        return *m_seldom;
+    // The name moves into the Seldom, whose address then takes the name's word.
+    auto made = std::make_unique<Seldom>();
+    made->name = std::move(m_name);
+    m_name.~RQItemName();
+    m_seldom = made.release();
+    setFlag(HasSeldom, true);
     return *m_seldom;
+}
+
+RQFile::Supplied &RQFile::supplied()
+{
+    std::unique_ptr<Supplied> &kept = seldom().supplied;
+    if (!kept)
+        kept = std::make_unique<Supplied>();
+    return *kept;
 }
 
 QString RQFile::fileHash() const
@@ -266,7 +290,7 @@ QString RQFile::description() const
 
 qint64 RQFile::determineContentType()
 {
-    setContentTypeFrom(isPlacedByName() ? m_name.toString() : m_seldom->path);
+    setContentTypeFrom(isPlacedByName() ? placedName().toString() : m_seldom->path);
     return fileType();
 }
 

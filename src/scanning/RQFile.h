@@ -25,10 +25,11 @@ class RQDirectory;
 // asked, and takes its whole path when it loses its folder. Items are made and linked on the
 // scan's thread; after the scan only isSelected and aliasDestinationFile change, and the path
 // an item takes on the thread that lets its folder go. Items compare by identity.
-// A scan keeps millions of items, so an item is small (with its reference counts, one 112-byte
+// A scan keeps millions of items, so an item is small (with its reference counts, one 104-byte
 // block of the item arena): the walk's size and modification time serve both the getters and the identity,
 // a file keeps no device of its own where its folder's is the same, the content type is a
-// number, and the flags, the selection and the kind share one atomic word.
+// number, the flags, the selection and the kind share one atomic word, and the name and the
+// rarely used values share another.
 class RQFile
 {
 public:
@@ -48,7 +49,7 @@ public:
     // An item in the folder, known by its name alone; the folder still has to add it.
     static std::shared_ptr<RQFile> fileWithName(const QString &name, RQDirectory &folder);
 
-    virtual ~RQFile() = default;
+    virtual ~RQFile();
     RQFile(const RQFile &) = delete;
     RQFile &operator=(const RQFile &) = delete;
 
@@ -64,8 +65,12 @@ public:
     // when asked so that the walk's items carry none.
     QUrl fileURL() const;
 
-    QVariantMap metadata() const { return m_seldom ? m_seldom->metadata : QVariantMap(); }
-    void setMetadata(const QVariantMap &metadata) { seldom().metadata = metadata; }
+    QVariantMap metadata() const
+    {
+        const Supplied *supplied = suppliedIfAny();
+        return supplied ? supplied->metadata : QVariantMap();
+    }
+    void setMetadata(const QVariantMap &metadata) { supplied().metadata = metadata; }
 
     // The content digest as text; empty until the hashing stage sets it.
     virtual QString fileHash() const;
@@ -83,7 +88,7 @@ public:
     // The display name of the path, unless one was set (a library reader's title): a scan
     // makes millions of items and shows few of them, so the name is made when asked.
     QString fileName() const;
-    void setFileName(const QString &fileName) { seldom().fileName = fileName; }
+    void setFileName(const QString &fileName) { supplied().fileName = fileName; }
 
     virtual double fileSize() const { return m_size; }
     void setFileSize(double fileSize) { m_size = fileSize; }
@@ -112,7 +117,8 @@ public:
 
     std::shared_ptr<RQFile> aliasDestinationFile() const
     {
-        return m_seldom ? m_seldom->aliasDestinationFile : nullptr;
+        const Seldom *kept = seldomIfAny();
+        return kept ? kept->aliasDestinationFile : nullptr;
     }
     void setAliasDestinationFile(const std::shared_ptr<RQFile> &file);
 
@@ -136,7 +142,7 @@ public:
     bool isChildOfPath(const QString &path) const;
 
 protected:
-    RQFile() = default;
+    RQFile() {}
 
     template<typename Item>
     static std::shared_ptr<Item> make(const QString &path, const QUrl &url);
@@ -147,27 +153,37 @@ protected:
     template<typename Item>
     struct OneBlockAllocator;
     QString addressText() const;
-    void setFileURL(const QUrl &url) { seldom().fileURL = url; }
+    void setFileURL(const QUrl &url) { supplied().fileURL = url; }
 
 private:
     friend class RQDirectory;
 
     // What few items carry (roots, library media, items made from URLs, removed copies), kept
-    // apart so that the millions of items of a scan pay one null pointer for all of it.
-    struct Seldom
+    // apart so that the millions of items of a scan pay nothing for it: the name's word points
+    // to it once an item has it.
+    // What a library or a URL told of an item, beyond its path.
+    struct Supplied
     {
-        // The whole path (a folder's ends with "/") of an item that is not placed by name.
-        QString path;
         // Null unless set; see fileName().
         QString fileName;
         QUrl fileURL;
         QVariantMap metadata;
+    };
+    struct Seldom
+    {
+        // The whole path (a folder's ends with "/") of an item that is not placed by name.
+        QString path;
+        // Kept apart in turn: every item of the groups takes its path when the tree goes, and
+        // then pays one pointer for these.
+        std::unique_ptr<Supplied> supplied;
         std::shared_ptr<RQFile> aliasDestinationFile;
         // The device of a file whose folder is on another one, or that has no folder.
         std::uint64_t device = 0;
+        // The name of an item placed by name: the item's own word points here now.
+        RQItemName name;
     };
 
-    // The bits of m_flags; the kind of the identity takes the three above them.
+    // The bits of m_flags; the kind of the identity takes the three above DeviceKeptApart.
     enum Flag : std::uint16_t {
         Selected = 1U << 0,
         HasModificationDate = 1U << 1,
@@ -178,6 +194,7 @@ private:
         HoldsPath = 1U << 6,
         HasDigest = 1U << 7,
         DeviceKeptApart = 1U << 8,
+        HasSeldom = 1U << 12,
     };
     static constexpr int kindShift = 9;
     static constexpr std::uint16_t kindMask = 7U << kindShift;
@@ -185,6 +202,16 @@ private:
     void initWithPath(const QString &path);
     void initWithName(const QString &name, RQDirectory &folder);
     Seldom &seldom();
+    const Seldom *seldomIfAny() const { return hasFlag(HasSeldom) ? m_seldom : nullptr; }
+    Supplied &supplied();
+    const Supplied *suppliedIfAny() const
+    {
+        const Seldom *kept = seldomIfAny();
+        return kept ? kept->supplied.get() : nullptr;
+    }
+    // The name of an item placed by name, wherever it is kept.
+    const RQItemName &placedName() const { return hasFlag(HasSeldom) ? m_seldom->name : m_name; }
+    RQItemName &placedName() { return hasFlag(HasSeldom) ? m_seldom->name : m_name; }
     // Called by the folder that lets the item go or goes while the item stays.
     void leaveParent();
     // Keeps the device the item has, whichever folder it moves to.
@@ -206,10 +233,13 @@ private:
     // From the extension of the path, or of the name of an item placed by name.
     void setContentTypeFrom(QStringView pathOrName);
 
-    // Empty unless the item is placed by name.
-    RQItemName m_name;
+    // One word for the name (empty unless the item is placed by name) until the item carries a
+    // Seldom; then for the Seldom, which keeps the name (HasSeldom tells which).
+    union {
+        RQItemName m_name {};
+        Seldom *m_seldom;
+    };
     QDateTime m_creationDate;
-    std::unique_ptr<Seldom> m_seldom;
     RQDirectory *m_parent = nullptr;
     // fileSize() of a file; the identity's size.
     double m_size = 0;

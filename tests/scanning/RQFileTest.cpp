@@ -160,6 +160,40 @@ TEST(RQFileTest, ItemsPlacedByNameAnswerAsItemsMadeFromTheirPaths)
     EXPECT_TRUE(tree.file->isChildOfPath(u"/top/"_s));
 }
 
+TEST(RQFileTest, PlacedItemsKeepTheirNamesWhenTheyTakeRarerValues)
+{
+    // The name's word serves these values once an item has any: the name moves with them.
+    PlacedTree tree;
+    const auto kept = RQFile::fileWithPath(u"/kept/photo.jpg"_s);
+    tree.folder->setAliasDestinationFile(kept);
+    tree.file->setMetadata({{u"album"_s, u"Summer"_s}});
+    RQFileIdentity otherDevice = tree.link->identity();
+    otherDevice.device = 99;
+    otherDevice.kind = RQFileIdentity::Kind::SymbolicLink;
+    tree.link->setIdentity(otherDevice);
+    const struct
+    {
+        std::shared_ptr<RQFile> item;
+        QString path;
+    } cases[] = {
+        {tree.folder, u"/top/deep.app/"_s},
+        {tree.file, u"/top/deep.app/photo.jpg"_s},
+        {tree.innerFolder, u"/top/deep.app/inner.d/"_s},
+        {tree.link, u"/top/deep.app/link"_s},
+    };
+    for (const auto &[item, path] : cases) {
+        EXPECT_EQ(item->path(), path);
+        EXPECT_TRUE(QStringView(path).chopped(path.endsWith(u'/') ? 1 : 0).endsWith(QString(u'/' + item->nameInFolder())))
+            << path.toStdString();
+    }
+    EXPECT_EQ(tree.folder->aliasDestinationFile(), kept);
+    EXPECT_EQ(tree.file->metadata().value(u"album"_s), u"Summer"_s);
+    EXPECT_EQ(tree.link->identity().device, 99U);
+    tree.folder->setAliasDestinationFile(nullptr);
+    EXPECT_EQ(tree.folder->aliasDestinationFile(), nullptr);
+    EXPECT_EQ(tree.innerFolder->path(), u"/top/deep.app/inner.d/"_s);
+}
+
 TEST(RQFileTest, PlacedItemsKeepTheirPathsWhenTheirFolderLetsThemGoOrGoes)
 {
     std::optional<PlacedTree> tree(std::in_place);
