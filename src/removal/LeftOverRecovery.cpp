@@ -128,6 +128,15 @@ bool isLinkAt(int folderFd, const QByteArray &name, std::uint64_t inode, const Q
     return length == target.size() && text.first(length) == target;
 }
 
+// The previous version made a removal's link under this name in its own folder, then moved it into
+// the item's place: one a kill left waiting there holds no data.
+bool isWaitingLink(int ownFd, const char *name)
+{
+    struct stat status {};
+    return std::strcmp(name, "link") == 0 && ::fstatat(ownFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(status.st_mode);
+}
+
 // A record that cannot be used is logged once, then kept under a name the next start passes over.
 void keepUnusedRecord(int journalFd, const char *name, const QString &reason)
 {
@@ -222,8 +231,12 @@ bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
         return false;
     }
     bool done = true;
-    for (const std::string &name : entryNames(fd.get()))
-        done = recoverSubfolder(fd.get(), name.c_str(), ownPath, own.deletion) && done;
+    for (const std::string &name : entryNames(fd.get())) {
+        if (isWaitingLink(fd.get(), name.c_str()))
+            ::unlinkat(fd.get(), name.c_str(), 0);
+        else
+            done = recoverSubfolder(fd.get(), name.c_str(), ownPath, own.deletion) && done;
+    }
     return done && ::rmdir(own.folder.path.constData()) == 0;
 }
 

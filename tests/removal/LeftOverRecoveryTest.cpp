@@ -133,6 +133,13 @@ void putAnotherLinkInItsPlace(RemovalFixture &self)
     self.m_folder.makeSymlink(u"data/copies/x"_s, self.dataPath(u"kept/x"_s));
 }
 
+// As the previous version left a link it had not yet moved into its item's place.
+void leaveALinkWaitingInTheOwnFolder(RemovalFixture &self)
+{
+    for (const QString &own : ownFolders(self))
+        ASSERT_TRUE(QFile::link(self.dataPath(u"kept/x"_s), dataHome(self) + u'/' + own + u"/link"_s));
+}
+
 } // namespace
 
 TEST_P(LeftOverRecoveryTest, NextStartPutsTheLeftOverBackOrInTheTrashAndDeletesNothing)
@@ -196,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOverCase{"FolderHalfDeletedWithItsLinkAndKeptCopyDeleted", true, true, deleteKeptCopy, false,
                      u"Put back "_s},
         LeftOverCase{"FolderHalfDeleted", true, false, {}, false, u"Put back "_s},
+        LeftOverCase{"LinkOfThePreviousVersionWaiting", false, false, leaveALinkWaitingInTheOwnFolder, false,
+                     u"Put back "_s},
         LeftOverCase{"AnotherFileInItsPlace", false, false, putAnotherFileInItsPlace, true, u"Moved "_s},
         LeftOverCase{"LinkItsRemovalDidNotRecord", false, false, putAnotherLinkInItsPlace, true, u"Moved "_s},
         LeftOverCase{"ItsFolderRenamed", false, false, renameItsFolder, true, u"Moved "_s},
