@@ -388,8 +388,8 @@ bool KMHSFileRemover::makeAliasInPlaceOf(const RQFile &file, const ScannedItemLo
     if (!destination)
         return false;
     // Made in the folder the item left, never over anything, so the link goes only where the item
-    // is gone. An item moved aside has its link recorded, so that the next start
-    // tells it from another's.
+    // is gone. An item moved aside has its link recorded, so that the next start tells it from
+    // another's.
     const QByteArray target = aliasTarget(file);
     const bool made = movedAside ? m_asideFolders->placeLink(item.folderObject(), item.folder(), item.name(), target)
                                  : ::symlinkat(target.constData(), item.folder(), item.name().constData()) == 0;

@@ -158,9 +158,6 @@ protected:
 private:
     friend class RQDirectory;
 
-    // What few items carry (roots, library media, items made from URLs, removed copies), kept
-    // apart so that the millions of items of a scan pay nothing for it: the name's word points
-    // to it once an item has it.
     // What a library or a URL told of an item, beyond its path.
     struct Supplied
     {
@@ -169,6 +166,9 @@ private:
         QUrl fileURL;
         QVariantMap metadata;
     };
+    // What few items carry (roots, library media, items made from URLs, removed copies), kept
+    // apart so that the millions of items of a scan pay nothing for it: the name's word points
+    // to it once an item has it.
     struct Seldom
     {
         // The whole path (a folder's ends with "/") of an item that is not placed by name.
