@@ -34,6 +34,8 @@ public:
     void drop();
 
     static QString folderPath();
+    // A record being written has this after its name, until it is whole.
+    static constexpr QByteArrayView partSuffix = ".part";
 
 private:
     AsideJournal(int recordFd, int folderFd, QByteArray name)

@@ -23,9 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A record being written has this after its name: its removal died before it was whole, so
-// before any folder was made.
-constexpr QByteArrayView partSuffix = ".part";
 // A record that could not be used gets this after its name once its log line is written.
 constexpr QByteArrayView keptSuffix = ".kept";
 
@@ -153,7 +150,8 @@ void recoverRecordFile(int journalFd, const char *name, LeftOverRecovery::Outcom
     const FileDescriptor record(takeAbandoned(journalFd, name));
     if (record.get() < 0)
         return;
-    if (QByteArrayView(name).endsWith(partSuffix)) {
+    // Its removal died before it was whole, so before any folder was made.
+    if (QByteArrayView(name).endsWith(AsideJournal::partSuffix)) {
         ::unlinkat(journalFd, name, 0);
         return;
     }
@@ -287,7 +285,7 @@ bool LeftOverRecovery::exchangeWithOwnLink(int folderFd, int subfolderFd, const 
     for (const AsideRecord::Link &link : m_record.links) {
         if (link.folderIndex != folderIndex || link.name != name || !isLinkAt(folderFd, name, link.inode, link.target))
             continue;
-        if (::renameat2(subfolderFd, name.constData(), folderFd, name.constData(), RENAME_EXCHANGE) != 0)
+        if (exchangeNames(subfolderFd, name.constData(), folderFd, name.constData()) != 0)
             return false;
         if (isLinkAt(subfolderFd, name, link.inode, link.target))
             ::unlinkat(subfolderFd, name.constData(), 0);
