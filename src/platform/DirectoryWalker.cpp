@@ -126,7 +126,7 @@ void DirectoryWalker::take(FolderReading &folder)
         m_queue.readClaimed(folder);
     else
         folder.waitUntilPublished();
-    m_queue.folderTaken();
+    m_queue.folderTaken(folder);
 }
 
 bool DirectoryWalker::enter(const std::shared_ptr<FolderReading> &folder, DirectoryEntry &entry)
@@ -150,7 +150,7 @@ void DirectoryWalker::leave(const std::shared_ptr<FolderReading> &skipped)
         if (folder->leave())
             continue;
         folder->waitUntilPublished();
-        m_queue.folderTaken();
+        m_queue.folderTaken(*folder);
         pending.insert(pending.end(), folder->subfolders().cbegin(), folder->subfolders().cend());
         folder->release();
     }

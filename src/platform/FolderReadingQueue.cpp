@@ -12,11 +12,19 @@
 
 namespace {
 
-// Enough to keep every helper busy on folders of a few entries, few enough descriptors.
-constexpr int maximumFoldersAhead = 64;
-// Helpers held back by the bound go on once the walk has taken half of the folders ahead, not
+// What the reading ahead holds is counted in entries, each folder counting one more than it
+// holds: its share of the memory and of the walk's time. Enough to keep every helper busy while
+// the walk takes the entries of the folders read, whether they hold a few entries or many; few
+// enough that no more than about sixty folders of a hundred entries lie read ahead.
+constexpr qsizetype maximumEntriesAhead = 6144;
+// Helpers held back by the bound go on once the walk has taken half of the entries ahead, not
 // at every folder it takes: waking them costs the walk's thread.
-constexpr int foldersAheadToResume = maximumFoldersAhead / 2;
+constexpr qsizetype entriesAheadToResume = maximumEntriesAhead / 2;
+
+qsizetype entriesCounted(const FolderReading &folder)
+{
+    return static_cast<qsizetype>(folder.entryCount()) + 1;
+}
 
 } // namespace
 
@@ -92,7 +100,8 @@ struct FolderReadingQueue::Shared
     // Under the lock.
     void add(const FolderReading &folder)
     {
-        if (++foldersAhead >= maximumFoldersAhead)
+        const qsizetype entries = entriesCounted(folder);
+        if (entriesAhead.fetch_add(entries) + entries >= maximumEntriesAhead)
             heldBack = true;
         dropTakenFromTop();
         for (const auto &subfolder : folder.subfolders()) {
@@ -116,9 +125,9 @@ struct FolderReadingQueue::Shared
     std::condition_variable changed;
     std::vector<Waiting> waiting;
     int helpers = 0;
-    // Read and not yet taken by the walk; lowered without the lock.
-    std::atomic<int> foldersAhead = 0;
-    // Set when foldersAhead reaches the bound, cleared when it is down to foldersAheadToResume.
+    // The entries of the folders read and not yet taken by the walk; lowered without the lock.
+    std::atomic<qsizetype> entriesAhead = 0;
+    // Set when entriesAhead reaches the bound, cleared when it is down to entriesAheadToResume.
     bool heldBack = false;
     int helping = 0;
     bool stopped = false;
@@ -150,14 +159,16 @@ void FolderReadingQueue::readClaimed(FolderReading &folder)
     folder.publish();
 }
 
-void FolderReadingQueue::folderTaken()
+void FolderReadingQueue::folderTaken(const FolderReading &folder)
 {
     if (m_shared->helpers == 0)
         return;
-    // Only helpers held back by the bound wait for this. The count passes the level to resume
-    // at one by one, so this sees every passing; the lock orders it after the add that reached
-    // the bound, and makes sure that no helper is between its test and its wait.
-    if (m_shared->foldersAhead.fetch_sub(1) - 1 == foldersAheadToResume) {
+    // Only helpers held back by the bound wait for this. Only the walk lowers the count, so
+    // this sees every passing of the level to resume at; the lock orders it after the add that
+    // reached the bound, and makes sure that no helper is between its test and its wait.
+    const qsizetype entries = entriesCounted(folder);
+    const qsizetype before = m_shared->entriesAhead.fetch_sub(entries);
+    if (before > entriesAheadToResume && before - entries <= entriesAheadToResume) {
         const std::lock_guard lock(m_shared->mutex);
         if (std::exchange(m_shared->heldBack, false))
             m_shared->wakeOneIfMoreToHandOut();

@@ -7,9 +7,10 @@ class FolderReading;
 
 // The folders of one walk that helpers on the high-priority global queue may read ahead of the
 // walk. The folder that the walk meets first is handed out first, so the helpers read just
-// ahead of the walk's place, in its order. At most a fixed
-// number of folders lie read and not yet left by the walk, which bounds the memory and the
-// descriptors the reading ahead takes. The lock guards only the hand-out of folders.
+// ahead of the walk's place, in its order. The folders read and not yet taken by the walk hold
+// at most a fixed number of entries (more only while one folder holds more), which bounds the
+// memory and the descriptors the reading ahead takes. The lock guards only the hand-out of
+// folders.
 class FolderReadingQueue final
 {
 public:
@@ -22,8 +23,9 @@ public:
 
     // Reads a folder the walk's thread claimed, and queues its subfolders.
     void readClaimed(FolderReading &folder);
-    // The walk has taken a folder that was read: entered it, found it unreadable, or left it.
-    void folderTaken();
+    // The walk has taken a folder that was read, its entries still in it: entered it, found it
+    // unreadable, or left it.
+    void folderTaken(const FolderReading &folder);
 
 private:
     struct Shared;
