@@ -8,9 +8,9 @@ class FolderReading;
 // The folders of one walk that helpers on the high-priority global queue may read ahead of the
 // walk. The folder that the walk meets first is handed out first, so the helpers read just
 // ahead of the walk's place, in its order. The folders read and not yet taken by the walk hold
-// at most a fixed number of entries (more only while one folder holds more), which bounds the
-// memory and the descriptors the reading ahead takes. The lock guards only the hand-out of
-// folders.
+// about a fixed number of entries at most (past it only by the folders being read when it is
+// reached), which bounds the memory and the descriptors the reading ahead takes. The lock
+// guards only the hand-out of folders.
 class FolderReadingQueue final
 {
 public:
