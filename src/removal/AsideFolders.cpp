@@ -60,6 +60,13 @@ int openPlaceFolder(int itemFolderFd, const QString &itemFolderPath, QString &pl
     return -1;
 }
 
+// The volume's place takes no folder of this user's, or is not on the item's mount (a volume seen
+// through a bind mount of a folder below its top).
+bool refusesThisUser(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS || error == EXDEV;
+}
+
 // The folder just made in the parent is this user's own, owner-only, as made: fills in its
 // device and inode. 0 or the errno of what is wrong.
 int checkMadeFolder(int fd, AsideRecord::Folder &folder)
@@ -84,7 +91,7 @@ AsideFolders::AsideFolders(QStringList folderPaths)
 
 AsideFolders::~AsideFolders()
 {
-    for (auto &[mount, place] : m_places) {
+    for (auto &[key, place] : m_places) {
         removeOwnFolder(place, place.deletion);
         removeOwnFolder(place, place.aside);
     }
@@ -106,11 +113,21 @@ int AsideFolders::folderBeside(int folderFd, FolderObject folderObject)
         return -1;
     }
     const std::uint64_t mount = mountOf(folderFd);
-    Place *place = placeFor(mount, folderFd, known->second);
+    const std::size_t index = known->second;
+    if (!m_refusingMounts.contains(mount)) {
+        Place *place = placeFor(mount, folderFd, index);
+        const int fd = place ? ownSubfolder(*place, place->aside, false, index) : -1;
+        if (fd >= 0 || !refusesThisUser(errno)) {
+            m_placeOfFolder[folderObject] = {mount, volumePlace};
+            return fd;
+        }
+        m_refusingMounts.insert(mount);
+    }
+    Place *place = itemFolderPlace(mount, folderFd, index);
     if (!place)
         return -1;
-    m_placeOfFolder[folderObject] = mount;
-    return ownSubfolder(*place, place->aside, false, known->second);
+    m_placeOfFolder[folderObject] = {mount, index};
+    return ownSubfolder(*place, place->aside, false, index);
 }
 
 int AsideFolders::deletionFolderBeside(FolderObject folderObject)
@@ -155,7 +172,7 @@ bool AsideFolders::beginJournal()
 
 AsideFolders::Place *AsideFolders::placeFor(std::uint64_t mount, int folderFd, std::size_t index)
 {
-    if (const auto known = m_places.find(mount); known != m_places.end())
+    if (const auto known = m_places.find({mount, volumePlace}); known != m_places.end())
         return &known->second;
     QString path;
     const int fd = openPlaceFolder(folderFd, QFile::decodeName(m_itemFolders.at(index).path), path);
@@ -164,7 +181,21 @@ AsideFolders::Place *AsideFolders::placeFor(std::uint64_t mount, int folderFd, s
     Place place;
     place.path = path;
     place.folder = std::make_unique<FileDescriptor>(fd);
-    return &m_places.emplace(mount, std::move(place)).first->second;
+    return &m_places.emplace(PlaceKey{mount, volumePlace}, std::move(place)).first->second;
+}
+
+// The item's own folder, which this user may write wherever the item may be moved out of it.
+AsideFolders::Place *AsideFolders::itemFolderPlace(std::uint64_t mount, int folderFd, std::size_t index)
+{
+    if (const auto known = m_places.find({mount, index}); known != m_places.end())
+        return &known->second;
+    const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    Place place;
+    place.path = QFile::decodeName(m_itemFolders.at(index).path);
+    place.folder = std::make_unique<FileDescriptor>(fd);
+    return &m_places.emplace(PlaceKey{mount, index}, std::move(place)).first->second;
 }
 
 int AsideFolders::ownSubfolder(Place &place, OwnFolder &own, bool deletion, std::size_t index)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/types.h>
 #include <utility>
 
@@ -20,6 +21,8 @@ class AsideJournal;
 // name checked is one no other program knows. One per volume, made where the volume's Trash
 // would be (the XDG data folder for the home volume, else the volume's top), so that no change
 // to the items' folders hides what a kill left there; in it, a subfolder per folder of items.
+// Where that place takes no folder of this user's (a volume top only its owner may write), one is
+// made in each item's own folder instead, which the user may write where the item may go.
 // Each is made new (a name that exists is drawn again, never used) and recorded in the journal
 // with its device and inode before an item moves into it; the journal records the items'
 // folders first. A folder item, whose deletion takes many steps, is moved once more before its
@@ -70,8 +73,14 @@ private:
         OwnFolder deletion;
     };
 
+    // A place is the volume's (by its mount), or one item folder's (by its mount and index) where
+    // the volume's refuses this user.
+    using PlaceKey = std::pair<std::uint64_t, std::size_t>;
+    static constexpr std::size_t volumePlace = std::size_t(-1);
+
     bool beginJournal();
     Place *placeFor(std::uint64_t mount, int folderFd, std::size_t index);
+    Place *itemFolderPlace(std::uint64_t mount, int folderFd, std::size_t index);
     int ownSubfolder(Place &place, OwnFolder &own, bool deletion, std::size_t index);
     int makeOwnFolder(Place &place, OwnFolder &own, bool deletion);
     void closeSubfolder(OwnFolder &own);
@@ -85,8 +94,9 @@ private:
     bool m_journalBegun = false;
     std::optional<int> m_recordError;
     bool m_allRemoved = true;
-    // By mount.
-    std::map<std::uint64_t, Place> m_places;
+    std::map<PlaceKey, Place> m_places;
+    // Mounts whose volume place refused this user: their items' own folders serve instead.
+    std::set<std::uint64_t> m_refusingMounts;
     // The place of the folder object folderBeside answered for last.
-    std::map<FolderObject, std::uint64_t> m_placeOfFolder;
+    std::map<FolderObject, PlaceKey> m_placeOfFolder;
 };

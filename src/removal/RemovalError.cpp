@@ -19,6 +19,20 @@ QString trashNotWritableText(const QString &itemName)
     return u"The Trash could not be written, so %1 was not moved to it."_s.arg(item);
 }
 
+// The Trash of the item's volume may not be made or used by this user (a volume top only its
+// owner may write): the way on is a deletion, which needs only the item's own folder.
+QString noTrashForUserText(const QString &itemName)
+{
+    return u"The disk of \u201c%1\u201d has no Trash you may use, so it was not moved to the Trash. To delete it "
+           u"for good instead, turn off \u201cMove to the Trash\u201d in Preferences."_s.arg(itemName);
+}
+
+bool isRefusalOfThisUser(const RQError *reason)
+{
+    return reason && reason->domain() == QLatin1StringView(RQError::NSPOSIXErrorDomain)
+        && (reason->code() == EACCES || reason->code() == EPERM);
+}
+
 } // namespace
 
 RQError RemovalError::error(Code code, std::shared_ptr<const RQError> underlyingError)
@@ -68,8 +82,9 @@ RQError RemovalError::fromTrashError(const RQError &error, const QString &itemPa
         return RemovalError::error(NoSafeMove);
     if (error.domain() != QLatin1StringView(Trash::errorDomain) || error.code() != Trash::NotWritable)
         return error;
+    const QString itemName = QFileInfo(itemPath).fileName();
     return RQError(QString::fromLatin1(errorDomain), TrashNotWritable,
-                   trashNotWritableText(QFileInfo(itemPath).fileName()),
+                   isRefusalOfThisUser(reason) ? noTrashForUserText(itemName) : trashNotWritableText(itemName),
                    reason ? std::make_shared<const RQError>(*reason) : nullptr);
 }
 

@@ -22,7 +22,8 @@ public:
         KeptCopyGone = 3,
         // The copy that stays is there but no longer what the scan saw.
         KeptCopyChanged = 4,
-        // The item's Trash could not be made or written, so the item was not moved.
+        // The item's Trash could not be made or written, so the item was not moved. Where this user
+        // may not make or use one there, the text says so and how to delete the item instead.
         TrashNotWritable = 5,
         // The item's file system cannot move it without the risk of replacing another file at its
         // new place, so it was not moved.

@@ -1,0 +1,185 @@
+// Removals as an ordinary user meets them: a volume whose top only root may write (a data disk,
+// a USB drive), a volume the user may write, a folder the user made read-only. Root writes
+// everywhere, so each case runs in a child process that gave up its privileges first; the test's
+// root part mounts the volume. Where this process may not mount, the cases are skipped.
+
+#include "support/RemovalFixture.h"
+
+#include "removal/AsideFolders.h"
+#include "removal/AsideJournal.h"
+#include "removal/LeftOverRecovery.h"
+#include "removal/RemovalError.h"
+#include "support/Unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+// The entries of the folder below data/, hidden ones too.
+QStringList entriesOf(const RemovalFixture &self, const QString &relative)
+{
+    return QDir(self.dataPath(relative)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList records()
+{
+    return QDir(AsideJournal::folderPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+struct UnprivilegedCase
+{
+    const char *name;
+    // The volume's mount options: its top is root's, or everyone's.
+    const char *volumeOptions;
+    bool useTrash;
+    // The item's folder is made read-only by its owner before the removal.
+    bool readOnlyFolder;
+    // What the item ends as: removed, or left with its error's text starting so.
+    const char *failureStart;
+};
+
+void PrintTo(const UnprivilegedCase &test, std::ostream *stream)
+{
+    *stream << test.name;
+}
+
+const UnprivilegedCase cases[] = {
+    {"DeletedOnAVolumeWhoseTopIsNotTheUsers", "size=1m,mode=755", false, false, nullptr},
+    {"NoTrashOnAVolumeWhoseTopIsNotTheUsers", "size=1m,mode=755", true, false,
+     "The disk of \u201ca.txt\u201d has no Trash you may use, so it was not moved to the Trash. To delete it for "
+     "good instead, turn off \u201cMove to the Trash\u201d in Preferences."},
+    {"TrashedOnAVolumeTheUserMayWrite", "size=1m,mode=1777", true, false, nullptr},
+    {"DeletedOnAVolumeTheUserMayWrite", "size=1m,mode=1777", false, false, nullptr},
+    {"ReadOnlyFolderIsNotDeletedFrom", "size=1m,mode=755", false, true, "\u201ca.txt\u201d couldn\u2019t be removed."},
+    {"ReadOnlyFolderIsNotTrashedFrom", "size=1m,mode=1777", true, true, "\u201ca.txt\u201d couldn\u2019t be removed."},
+};
+
+class KMHSFileRemoverUnprivilegedTest : public RemovalFixture, public ::testing::WithParamInterface<UnprivilegedCase>
+{
+protected:
+    // Mounts data/volume with the options and gives data/volume/mine, and the test's own folders,
+    // to "nobody"; false when this process may not mount.
+    bool prepareVolume(const char *options)
+    {
+        if (!mountTmpfs(u"volume"_s, options))
+            return false;
+        m_folder.makeFolder(u"data/volume/mine"_s);
+        for (const QString &relative : {u"data"_s, u"data/volume/mine"_s, u"home"_s})
+            ::chown(QFile::encodeName(m_folder.filePath(relative)).constData(), nobody, nobody);
+        return true;
+    }
+
+    // Runs the check as "nobody" in a child process; what it finds wrong comes back on its
+    // standard error and fails the test.
+    void runUnprivileged(const std::function<QStringList()> &check)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        const auto child = [this, &check] {
+            if (!becomeNobodyOwning(m_folder.path()))
+                ::_exit(2);
+            const QStringList faults = check();
+            std::fputs(qPrintable(faults.join(u'\n')), stderr);
+            // _exit: the child leaves the parent's objects to the parent.
+            ::_exit(faults.isEmpty() ? 0 : 1);
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    }
+};
+
+} // namespace
+
+// The item goes wherever the user may unlink it, by the remover's own folder made beside it when
+// the volume's top is not the user's, and nothing of the remover's stays; where a Trash cannot be
+// had, the item stays and its text says how to go on.
+TEST_P(KMHSFileRemoverUnprivilegedTest, RemovesWhatTheUserMayRemoveAndSaysWhyNot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the root part mounts the volume and gives it to an unprivileged user";
+    const UnprivilegedCase &test = GetParam();
+    if (!prepareVolume(test.volumeOptions))
+        GTEST_SKIP() << "this process may not mount a file system";
+    runUnprivileged([this, &test] {
+        QStringList faults;
+        file(u"volume/mine/a.txt"_s, "a copy");
+        file(u"volume/mine/kept.txt"_s, "a copy");
+        scan(u"volume/mine"_s);
+        const auto item = scanned(u"volume/mine/a.txt"_s);
+        if (test.readOnlyFolder)
+            ::chmod(QFile::encodeName(dataPath(u"volume/mine"_s)).constData(), 0555);
+        const Outcome outcome = remove({item}, test.useTrash);
+        ::chmod(QFile::encodeName(dataPath(u"volume/mine"_s)).constData(), 0755);
+
+        const QStringList expectedLeft = test.failureStart ? QStringList{u"a.txt"_s, u"kept.txt"_s}
+                                                           : QStringList{u"kept.txt"_s};
+        if (entriesOf(*this, u"volume/mine"_s) != expectedLeft)
+            faults << u"left in the item's folder: "_s + entriesOf(*this, u"volume/mine"_s).join(u' ');
+        const QString error = outcome.errors.value(item->path()).localizedDescription();
+        if (test.failureStart && !error.startsWith(QString::fromUtf8(test.failureStart)))
+            faults << u"the item's text: "_s + error;
+        if (!test.failureStart && !outcome.errors.isEmpty())
+            faults << u"failed: "_s + error;
+        for (const QString &entry : entriesOf(*this, u"volume"_s)) {
+            if (entry.startsWith(QString::fromLatin1(AsideFolders::namePrefix)))
+                faults << u"left on the volume: "_s + entry;
+        }
+        if (!records().isEmpty())
+            faults << u"records left: "_s + records().join(u' ');
+        return faults;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(AsAnOrdinaryUser, KMHSFileRemoverUnprivilegedTest, ::testing::ValuesIn(cases),
+                         [](const auto &entry) { return std::string(entry.param.name); });
+
+class LeftOverBesideItsItemTest : public KMHSFileRemoverUnprivilegedTest
+{
+};
+
+// A removal killed with an item moved into the folder it made beside the item (the volume's top is
+// not the user's): the next start finds it by its record and puts the item back.
+TEST_F(LeftOverBesideItsItemTest, NextStartPutsItBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the root part mounts the volume and gives it to an unprivileged user";
+    if (!prepareVolume("size=1m,mode=755"))
+        GTEST_SKIP() << "this process may not mount a file system";
+    runUnprivileged([this] {
+        QStringList faults;
+        const QString folderPath = dataPath(u"volume/mine"_s);
+        file(u"volume/mine/x"_s, "content");
+        {
+            AsideFolders folders({folderPath});
+            const FileDescriptor folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY));
+            struct stat status {};
+            ::fstat(folder.get(), &status);
+            const int aside = folders.folderBeside(folder.get(), {status.st_dev, status.st_ino});
+            if (aside < 0 || ::renameat(folder.get(), "x", aside, "x") != 0)
+                return QStringList{u"could not move the item aside: "_s + QString::fromLocal8Bit(::strerror(errno))};
+        }
+        if (entriesOf(*this, u"volume/mine"_s).size() != 1)
+            faults << u"not aside beside it: "_s + entriesOf(*this, u"volume/mine"_s).join(u' ');
+
+        const LeftOverRecovery::Outcome outcome = LeftOverRecovery::recoverLeftOvers();
+
+        if (outcome.putBack != 1)
+            faults << u"put back: %1"_s.arg(outcome.putBack);
+        if (entriesOf(*this, u"volume/mine"_s) != QStringList{u"x"_s})
+            faults << u"left in its folder: "_s + entriesOf(*this, u"volume/mine"_s).join(u' ');
+        if (!records().isEmpty())
+            faults << u"records left: "_s + records().join(u' ');
+        return faults;
+    });
+}
