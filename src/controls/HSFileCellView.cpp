@@ -6,6 +6,7 @@
 #include "controls/ResultsTableColors.h"
 #include "foundation/RQMemoryFormatter.h"
 #include "platform/NotificationCenter.h"
+#include "platform/gui/PlainText.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -267,4 +268,10 @@ bool HSFileCellView::editorEvent(QEvent *event, QAbstractItemModel *model,
                                                      {{RQShowInFinderFileKey, file}});
     }
     return true;
+}
+
+bool HSFileCellView::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index)
+{
+    return rq_showPlainToolTip(event, view, index) || QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -5,6 +5,7 @@
 #include "controls/ResultRowStyle.h"
 #include "controls/VXTableRowView.h"
 #include "foundation/RQMemoryFormatter.h"
+#include "platform/gui/PlainText.h"
 
 #include <QWidget>
 #include <QIcon>
@@ -115,4 +116,10 @@ void HSTableCellView::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize HSTableCellView::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return {option.rect.width(), rowHeight};
+}
+
+bool HSTableCellView::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index)
+{
+    return rq_showPlainToolTip(event, view, index) || QStyledItemDelegate::helpEvent(event, view, option, index);
 }

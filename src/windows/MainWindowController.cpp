@@ -14,6 +14,7 @@
 #include "platform/gui/AlertSheet.h"
 #include "platform/gui/DecorativePictureAccessible.h"
 #include "platform/gui/FileIconProvider.h"
+#include "platform/gui/PlainText.h"
 #include "platform/gui/ImageLoader.h"
 #include "platform/gui/RunningApplications.h"
 #include "platform/gui/UserNotifications.h"
@@ -874,7 +875,7 @@ void MainWindowController::showRefusedFolders(const ScanSession &scan)
 {
     QLabel *label = m_form->statusLabel;
     label->setText(refusedFoldersText(scan.refusedPaths, scan.paths == scan.refusedPaths));
-    label->setToolTip(label->text());
+    label->setToolTip(rq_plainToolTip(label->text()));
     label->setVisible(!scan.refusedPaths.isEmpty());
 }
 

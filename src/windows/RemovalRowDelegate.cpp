@@ -2,6 +2,7 @@
 
 #include "controls/HSTableCellView.h"
 #include "controls/ResultsTableColors.h"
+#include "platform/gui/PlainText.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -60,4 +61,10 @@ bool RemovalRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
 {
     QAbstractItemDelegate &cell = m_cell;
     return cell.editorEvent(event, model, inCell(option), index);
+}
+
+bool RemovalRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index)
+{
+    return rq_showPlainToolTip(event, view, index) || QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -38,6 +38,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -970,4 +972,22 @@ TEST_F(FinalizeWindowControllerTest, EachPageSizesTheSheetFadesInAndSaysWhetherI
     EXPECT_LT(window->minimumSize().width(), window->maximumSize().width());
     EXPECT_LT(window->minimumSize().height(), window->maximumSize().height());
     EXPECT_TRUE(takesADrag());
+}
+
+// A row's tip, shown as the pointer rests on it, reads the path as it is on disk, brackets and
+// all, never as markup.
+TEST_F(FinalizeWindowControllerTest, ARowsTipReadsItsPathAsOnDisk)
+{
+    const auto copies = copiesWithKeptCopies({u"<b>p.bin"_s, u"<i>notes.txt"_s, u"<font color=white>a<b>.jpg"_s});
+    FinalizeWindowController &sheet = open({copies, true, false});
+    activate();
+    for (int row = 0; row < sheet.listModel()->rowCount(); ++row) {
+        const QRect rect = list()->visualRect(sheet.listModel()->index(row));
+        QHelpEvent hover(QEvent::ToolTip, rect.center(), list()->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(list()->viewport(), &hover);
+        QTextDocument tip;
+        tip.setHtml(QToolTip::text());
+        EXPECT_EQ(tip.toPlainText().section(u'\n', 0, 0), copies[std::size_t(row)]->path());
+        QToolTip::hideText();
+    }
 }

@@ -3,6 +3,7 @@
 #include "controls/MWSpaceLabel.h"
 #include "controls/WindowContentSize.h"
 #include "foundation/RQTimer.h"
+#include "windows/DuplicateDetailsModel.h"
 #include "windows/DuplicateGroupsModel.h"
 #include "windows/DuplicatesViewController.h"
 #include "windows/FinalizeWindowController.h"
@@ -16,6 +17,9 @@
 #include "ui_DuplicatesViewController.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTableView>
+#include <QTextDocument>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
@@ -967,4 +971,79 @@ TEST_F(MainWindowControllerTest, QuitEndsTheApplicationWithoutAQuestion)
     controller().quit();
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_EQ(m_terminations, 1);
+}
+
+namespace {
+
+// What a label shows: Qt reads its text as markup when it guesses so, unless told otherwise.
+QString shownText(const QLabel &label)
+{
+    const bool markup = label.textFormat() == Qt::RichText
+                     || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    if (!markup)
+        return label.text();
+    QTextDocument document;
+    document.setHtml(label.text());
+    return document.toPlainText();
+}
+
+// Every label with text below the widget shows its text as it is.
+void expectLabelsShowTheirText(const QWidget &widget)
+{
+    for (const QLabel *label : widget.findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(shownText(*label), label->text()) << label->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// Names may hold "<", ">" and "&": the chosen folder, the details line, the preview and the
+// every-copy alert show them as they are on disk, never as markup (bold, hidden, or a picture
+// loaded from the name).
+TEST_F(MainWindowControllerTest, NamesWithBracketsReadAsOnDisk)
+{
+    const QString root = u"<font color=white>hidden holiday"_s;
+    const QStringList names{u"<b>p.bin"_s, u"<i>notes.txt"_s, u"a<b>.txt & more"_s, u"<img src=x.png>.jpg"_s};
+    for (const QString &name : names) {
+        m_folder.writeFile(root + u"/one/"_s + name, name.toUtf8());
+        m_folder.writeFile(root + u"/two/"_s + name, name.toUtf8());
+    }
+    // The two folders differ, so that each name makes a group of its own.
+    m_folder.writeFile(root + u"/one/only here.txt"_s, "only here");
+    choose({m_folder.filePath(root)});
+    EXPECT_EQ(shownText(*form().selectLabel), root);
+    QTest::mouseClick(form().startButton, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([this] { return !controller().isScanning(); }));
+    QTest::mouseClick(form().nextButton, Qt::LeftButton);
+    ASSERT_EQ(controller().currentStep(), 2);
+    DuplicatesViewController &browser = *controller().duplicatesViewController();
+    QTableView *groups = browser.form()->filesTableView;
+    QTableView *details = browser.form()->detailsTableView;
+    ASSERT_EQ(groups->model()->rowCount(), names.size());
+
+    for (int row = 0; row < groups->model()->rowCount(); ++row) {
+        QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, groups->visualRect(groups->model()->index(row, 0)).center());
+        QTest::mouseClick(details->viewport(), Qt::LeftButton, {},
+                          details->visualRect(details->model()->index(0, DuplicateDetailsModel::FileColumn)).center());
+        processEventsFor(10);
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(names.contains(shownText(*browser.form()->pathLabel))) << browser.form()->pathLabel->text().toStdString();
+        expectLabelsShowTheirText(*browser.view());
+    }
+
+    // Both copies of the shown group ticked: the alert names the group.
+    for (int row : {0, 1})
+        QTest::mouseClick(details->viewport(), Qt::LeftButton, {},
+                          details->visualRect(details->model()->index(row, DuplicateDetailsModel::TickColumn)).center());
+    QTest::mouseClick(form().nextButton, Qt::LeftButton);
+    QMessageBox *alert = waitForAlert();
+    ASSERT_NE(alert, nullptr) << "no every-copy alert";
+    const QString shownName = browser.form()->pathLabel->text();
+    bool named = false;
+    for (const QLabel *label : alert->findChildren<QLabel *>())
+        named = named || shownText(*label).contains(u"'%1'"_s.arg(shownName));
+    EXPECT_TRUE(named) << shownName.toStdString();
+    expectLabelsShowTheirText(*alert);
 }

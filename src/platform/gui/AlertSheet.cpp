@@ -1,6 +1,7 @@
 #include "platform/gui/AlertSheet.h"
 
 #include "foundation/RQDispatch.h"
+#include "platform/gui/PlainText.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -27,6 +28,8 @@ void beginSheet(QMessageBox &alert, QWidget *window, const AlertCompletionHandle
     if (window && alert.parentWidget() != window)
         alert.setParent(window, alert.windowFlags());
     alert.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    // Alerts quote names, which are never markup.
+    rq_makeAlertPlainText(alert);
     QObject::connect(&alert, &QDialog::finished, &alert, [&alert, handler](int) {
         if (handler)
             handler(returnCode(alert));

@@ -95,6 +95,7 @@ PreviewView::PreviewView(QWidget *parent)
         summaryLayout->addWidget(label);
     }
     m_nameLabel->setWordWrap(true);
+    m_nameLabel->setTextFormat(Qt::PlainText);
     summaryLayout->addStretch();
 
     m_pages->insertWidget(EmptyPage, new QWidget());
