@@ -1,5 +1,7 @@
 #include "platform/NetworkVolume.h"
 
+#include "platform/MountTable.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -23,39 +25,18 @@ constexpr std::array<unsigned long, 8> networkMagics = {
 };
 constexpr unsigned long fuseMagic = 0x65735546;
 
-// Splits a line of /proc/self/mountinfo: "... mount-point ... - fstype source options".
-bool mountOfLine(const QByteArray &line, QString &mountPoint, QString &type)
-{
-    const QList<QByteArray> fields = line.split(' ');
-    const qsizetype separator = fields.indexOf("-");
-    if (fields.size() < 5 || separator < 0 || separator + 1 >= fields.size())
-        return false;
-    // Spaces and other special characters in the mount point are written as octal escapes.
-    QByteArray point = fields.at(4);
-    point.replace("\\040", " ").replace("\\011", "\t").replace("\\012", "\n").replace("\\134", "\\");
-    mountPoint = QFile::decodeName(point);
-    type = QString::fromUtf8(fields.at(separator + 1));
-    return true;
-}
-
 // The type of the innermost mount that holds the path, from the mount table.
 QString mountTypeOfPath(const QString &path)
 {
-    QFile table(u"/proc/self/mountinfo"_s);
-    if (!table.open(QIODevice::ReadOnly))
-        return {};
     QString bestPoint;
     QString bestType;
-    while (!table.atEnd()) {
-        QString point;
-        QString type;
-        if (!mountOfLine(table.readLine().trimmed(), point, type))
-            continue;
+    for (const MountTable::Mount &mount : MountTable::mounts()) {
+        const QString point = QFile::decodeName(mount.point);
         const QString prefix = point.endsWith(u'/') ? point : point + u'/';
         const bool holds = path == point || path.startsWith(prefix);
         if (holds && point.size() >= bestPoint.size()) {
             bestPoint = point;
-            bestType = type;
+            bestType = QString::fromUtf8(mount.type);
         }
     }
     return bestType;

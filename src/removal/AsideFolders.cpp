@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -153,13 +154,15 @@ bool AsideFolders::beginJournal()
     if (m_journalBegun)
         return !m_recordError;
     m_journalBegun = true;
+    m_mounts = MountTable::mounts();
     for (const QString &path : std::as_const(m_folderPaths)) {
         const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat status {};
         if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || m_folderIndexes.contains({status.st_dev, status.st_ino}))
             continue;
         m_folderIndexes.emplace(FolderObject{status.st_dev, status.st_ino}, m_itemFolders.size());
-        m_itemFolders.push_back({QFile::encodeName(path), status.st_dev, status.st_ino});
+        const QByteArray encoded = QFile::encodeName(path);
+        m_itemFolders.push_back({encoded, status.st_dev, status.st_ino, VolumeLocation::of(fd.get(), encoded, m_mounts)});
     }
     m_journal = AsideJournal::begin(m_name, m_itemFolders);
     if (m_journal)
@@ -228,10 +231,16 @@ int AsideFolders::makeOwnFolder(Place &place, OwnFolder &own, bool deletion)
             return errno;
         }
         auto fd = std::make_unique<FileDescriptor>(::openat(place.folder->get(), name.constData(), folderFlags));
-        AsideRecord::OwnFolder record{{QFile::encodeName(place.path + u'/') + name, 0, 0}, deletion};
+        AsideRecord::OwnFolder record{{QFile::encodeName(place.path + u'/') + name, 0, 0, std::nullopt}, deletion};
         int error = fd->get() < 0 ? errno : ::fchmod(fd->get(), S_IRWXU) != 0 ? errno : 0;
+        // Locked while it is in use, before it is recorded: a recovery reading any record that
+        // names it (a copy of this removal's among them) knows the removal still runs.
+        if (!error)
+            ::flock(fd->get(), LOCK_EX | LOCK_NB);
         if (!error)
             error = checkMadeFolder(fd->get(), record.folder);
+        if (!error)
+            record.folder.location = VolumeLocation::of(fd->get(), record.folder.path, m_mounts);
         if (!error)
             error = m_journal->addOwnFolder(record);
         if (error) {

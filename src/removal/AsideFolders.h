@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileDescriptor.h"
+#include "platform/MountTable.h"
 #include "removal/AsideRecord.h"
 
 #include <QByteArray>
@@ -23,8 +24,8 @@ class AsideJournal;
 // to the items' folders hides what a kill left there; in it, a subfolder per folder of items.
 // Where that place takes no folder of this user's (a volume top only its owner may write), one is
 // made in each item's own folder instead, which the user may write where the item may go.
-// Each is made new (a name that exists is drawn again, never used) and recorded in the journal
-// with its device and inode before an item moves into it; the journal records the items'
+// Each is made new (a name that exists is drawn again, never used), locked while in use, and
+// recorded in the journal with its device and inode before an item moves into it; the journal records the items'
 // folders first. A folder item, whose deletion takes many steps, is moved once more before its
 // deletion begins, into a second such folder of the volume (the deletion folder). Subfolders go
 // when empty once the removal works elsewhere, the rest with this object. Blocking; one thread at
@@ -90,6 +91,8 @@ private:
     QStringList m_folderPaths;
     std::vector<AsideRecord::Folder> m_itemFolders;
     std::map<FolderObject, std::size_t> m_folderIndexes;
+    // As the removal began: where the folders lie within their volumes is told by it.
+    std::vector<MountTable::Mount> m_mounts;
     std::unique_ptr<AsideJournal> m_journal;
     bool m_journalBegun = false;
     std::optional<int> m_recordError;

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <utility>
+
 namespace {
 
 QByteArray number(std::uint64_t value)
@@ -26,6 +28,25 @@ bool readBytes(const QByteArray &hex, QByteArray &bytes)
         return false;
     bytes = decoded;
     return true;
+}
+
+// "volume <volume> <path in it>", after the line of the folder it tells the volume of.
+bool readLocation(const QList<QByteArray> &fields, AsideRecord::Folder *folder)
+{
+    VolumeLocation location;
+    if (!folder || folder->location || fields.size() != 3 || !readBytes(fields.at(1), location.volume)
+        || !readBytes(fields.at(2), location.pathInVolume) || location.volume.isEmpty()
+        || !location.pathInVolume.startsWith('/'))
+        return false;
+    folder->location = location;
+    return true;
+}
+
+QByteArray locationLine(const AsideRecord::Folder &folder)
+{
+    if (!folder.location)
+        return {};
+    return "volume " + folder.location->volume.toHex() + ' ' + folder.location->pathInVolume.toHex() + '\n';
 }
 
 bool readFolder(const QList<QByteArray> &fields, qsizetype first, AsideRecord::Folder &folder)
@@ -60,19 +81,28 @@ bool readLink(const QList<QByteArray> &fields, AsideRecord &record)
     return true;
 }
 
-bool readLine(const QByteArray &line, AsideRecord &record)
+// lastFolder: the folder of the line before, which a volume line tells more of.
+bool readLine(const QByteArray &line, AsideRecord &record, AsideRecord::Folder *&lastFolder)
 {
     const QList<QByteArray> fields = line.split(' ');
     const QByteArray &kind = fields.first();
+    AsideRecord::Folder *previous = std::exchange(lastFolder, nullptr);
     if (kind == "folder") {
         AsideRecord::Folder folder;
         if (!readFolder(fields, 1, folder))
             return false;
         record.itemFolders.push_back(folder);
+        lastFolder = &record.itemFolders.back();
         return true;
     }
-    if (kind == "aside" || kind == "deleting")
-        return readOwnFolder(fields, kind == "deleting", record);
+    if (kind == "aside" || kind == "deleting") {
+        if (!readOwnFolder(fields, kind == "deleting", record))
+            return false;
+        lastFolder = &record.ownFolders.back().folder;
+        return true;
+    }
+    if (kind == "volume")
+        return readLocation(fields, previous);
     if (kind == "link")
         return readLink(fields, record);
     return false;
@@ -87,13 +117,14 @@ QByteArray AsideRecord::header()
 
 QByteArray AsideRecord::itemFolderLine(const Folder &folder)
 {
-    return "folder " + number(folder.device) + ' ' + number(folder.inode) + ' ' + folder.path.toHex() + '\n';
+    return "folder " + number(folder.device) + ' ' + number(folder.inode) + ' ' + folder.path.toHex() + '\n'
+        + locationLine(folder);
 }
 
 QByteArray AsideRecord::ownFolderLine(const OwnFolder &own)
 {
     return QByteArray(own.deletion ? "deleting " : "aside ") + number(own.folder.device) + ' '
-        + number(own.folder.inode) + ' ' + own.folder.path.toHex() + '\n';
+        + number(own.folder.inode) + ' ' + own.folder.path.toHex() + '\n' + locationLine(own.folder);
 }
 
 QByteArray AsideRecord::linkLine(const Link &link)
@@ -108,8 +139,12 @@ std::optional<AsideRecord> AsideRecord::read(const QByteArray &text)
         return std::nullopt;
     AsideRecord record;
     const QList<QByteArray> lines = text.sliced(header().size()).chopped(1).split('\n');
+    // The folders' lists are reserved, so that lastFolder stays where it points.
+    record.itemFolders.reserve(std::size_t(lines.size()));
+    record.ownFolders.reserve(std::size_t(lines.size()));
+    AsideRecord::Folder *lastFolder = nullptr;
     for (const QByteArray &line : lines) {
-        if (!line.isEmpty() && !readLine(line, record))
+        if (!line.isEmpty() && !readLine(line, record, lastFolder))
             return std::nullopt;
     }
     return record;

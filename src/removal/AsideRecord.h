@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VolumeLocation.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -8,16 +10,19 @@
 
 // What the journal holds of one removal, as lines of text: the folders its items lie in, the
 // folders it made to move them aside (each with its device and inode, written before an item
-// moves into it), and the links it made in the place of items. A record is acted on only when it
+// moves into it, and with the line of its volume that follows it), and the links it made in the
+// place of items. A record is acted on only when it
 // reads whole and names folders of the remover's own form. Plain data; any thread.
 struct AsideRecord
 {
-    // A folder of the disk, as it was when recorded.
+    // A folder of the disk, as it was when recorded; where its file system tells who it is, also
+    // where it lies within it, so that it is found again once its volume is mounted elsewhere.
     struct Folder
     {
         QByteArray path;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        std::optional<VolumeLocation> location;
     };
 
     // A folder the removal made: items of the item folder of index n lie in its subfolder "n".

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -25,6 +27,8 @@ namespace {
 
 // A record that could not be used gets this after its name once its log line is written.
 constexpr QByteArrayView keptSuffix = ".kept";
+// A record whose disk was not connected gets this after its name once the user was told.
+constexpr QByteArrayView waitingSuffix = ".waiting";
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -83,13 +87,12 @@ int takeAbandoned(int journalFd, const char *name)
     return fd;
 }
 
-// The opened folder is the one recorded, this user's own and owner-only, as the remover makes them.
-bool isRecordedOwnFolder(int fd, const AsideRecord::Folder *recorded)
+// The opened folder is this user's own and owner-only, as the remover makes them.
+bool isRecordedOwnFolder(int fd)
 {
     struct stat status {};
     return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
-        && (status.st_mode & 07777) == S_IRWXU
-        && (!recorded || (status.st_dev == recorded->device && status.st_ino == recorded->inode));
+        && (status.st_mode & 07777) == S_IRWXU;
 }
 
 std::optional<std::size_t> folderIndex(const char *name, std::size_t folderCount)
@@ -101,16 +104,52 @@ std::optional<std::size_t> folderIndex(const char *name, std::size_t folderCount
     return std::size_t(index);
 }
 
-// The item's folder as recorded, opened; -1 when it is gone, or another folder or a link to one
-// is at its path now.
-int openRecordedFolder(const AsideRecord::Folder &folder)
+// Where a recorded folder was looked for.
+enum class Search {
+    Found,
+    // Nothing at its path, nor where its volume is mounted now.
+    Gone,
+    // Something else is where it was.
+    Other,
+    // Its volume is not mounted.
+    VolumeAway,
+};
+
+bool isOnVolume(int fd, const QByteArray &volume)
 {
-    const int fd = ::open(folder.path.constData(), folderFlags);
-    struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_dev == folder.device && status.st_ino == folder.inode)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
+    return VolumeLocation::volumeOf(fd, volume.first(std::max<qsizetype>(volume.indexOf(':'), 0))) == volume;
+}
+
+// The recorded folder opened at its path, or where its volume shows it now when it is mounted
+// elsewhere: the same object there (by inode and volume, as the device number may change with
+// the mount). pathNow names where it was opened; -1 when it was not found, search saying why.
+int openRecordedFolder(const AsideRecord::Folder &folder, QByteArray &pathNow, Search &search)
+{
+    bool otherSeen = false;
+    std::vector<QByteArray> paths{folder.path};
+    if (folder.location) {
+        const std::vector<QByteArray> elsewhere = folder.location->pathsNow();
+        paths.insert(paths.end(), elsewhere.cbegin(), elsewhere.cend());
+    }
+    for (const QByteArray &path : paths) {
+        FileDescriptor fd(::open(path.constData(), folderFlags));
+        struct stat status {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) {
+            otherSeen = otherSeen || errno != ENOENT;
+            continue;
+        }
+        const bool atItsPath = &path == &paths.front();
+        const bool same = status.st_ino == folder.inode
+            && (atItsPath ? status.st_dev == folder.device : isOnVolume(fd.get(), folder.location->volume));
+        if (same) {
+            pathNow = path;
+            search = Search::Found;
+            return fd.release();
+        }
+        otherSeen = true;
+    }
+    const bool away = folder.location && paths.size() == 1;
+    search = away ? Search::VolumeAway : otherSeen ? Search::Other : Search::Gone;
     return -1;
 }
 
@@ -160,8 +199,18 @@ void recoverRecordFile(int journalFd, const char *name, LeftOverRecovery::Outcom
         keepUnusedRecord(journalFd, name, u"it does not read whole, or names folders that are not the remover's"_s);
         return;
     }
-    if (recover(*read, outcome))
+    const qsizetype toldBefore = outcome.waitingDisks.size();
+    if (recover(*read, outcome)) {
         ::unlinkat(journalFd, name, 0);
+        return;
+    }
+    // The user hears once of the disks that are not connected; the record waits for them.
+    if (outcome.waitingDisks.size() == toldBefore)
+        return;
+    if (QByteArrayView(name).endsWith(waitingSuffix))
+        outcome.waitingDisks.resize(toldBefore);
+    else
+        ::renameat(journalFd, name, journalFd, QByteArray(name + waitingSuffix).constData());
 }
 
 } // namespace
@@ -177,10 +226,16 @@ QString LeftOverRecovery::Outcome::message() const
                                   : u"%1 items were moved to the Trash, since their places were taken or their "
                                     u"folders are gone"_s.arg(trashed));
     if (leftAside > 0)
-        parts.append(leftAside == 1
-                         ? u"1 item could not be moved and stays in a hidden folder; the system log names it"_s
-                         : u"%1 items could not be moved and stay in hidden folders; the system log names them"_s.arg(
-                               leftAside));
+        parts.append(leftAside == 1 ? u"1 item could not be moved and stays in the hidden folder %1"_s.arg(
+                                          leftAsideIn.join(u", "_s))
+                                    : u"%1 items could not be moved and stay in the hidden folders %2"_s.arg(
+                                          QString::number(leftAside), leftAsideIn.join(u", "_s)));
+    if (!waitingDisks.isEmpty())
+        parts.append(waitingDisks.size() == 1
+                         ? u"items wait on a disk that is not connected, the one that was at %1; they are put back "
+                           u"once it is connected and Marrowick starts again"_s.arg(waitingDisks.first())
+                         : u"items wait on disks that are not connected, those that were at %1; they are put back "
+                           u"once these are connected and Marrowick starts again"_s.arg(waitingDisks.join(u", "_s)));
     return u"A removal of duplicates did not finish. "_s + parts.join(u"; "_s) + u'.';
 }
 
@@ -196,6 +251,11 @@ LeftOverRecovery::Outcome LeftOverRecovery::recoverLeftOvers()
         total.putBack += recovery.m_outcome.putBack;
         total.trashed += recovery.m_outcome.trashed;
         total.leftAside += recovery.m_outcome.leftAside;
+        for (const QString &folder : std::as_const(recovery.m_outcome.leftAsideIn)) {
+            if (!total.leftAsideIn.contains(folder))
+                total.leftAsideIn.append(folder);
+        }
+        total.waitingDisks.append(recovery.m_outcome.waitingDisks);
         return done;
     };
     for (const std::string &name : entryNames(journal.get()))
@@ -220,14 +280,24 @@ bool LeftOverRecovery::recoverRecord()
 
 bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
 {
-    const QString ownPath = QFile::decodeName(own.folder.path);
-    const FileDescriptor fd(::open(own.folder.path.constData(), folderFlags));
-    if (fd.get() < 0 && errno == ENOENT)
+    QByteArray pathNow;
+    Search search = Search::Gone;
+    const FileDescriptor fd(openRecordedFolder(own.folder, pathNow, search));
+    if (search == Search::Gone)
         return true;
-    if (fd.get() < 0 || !isRecordedOwnFolder(fd.get(), &own.folder)) {
-        SystemLog::write(u"Left %1 alone: it is not the folder a removal that did not finish made there"_s.arg(ownPath));
+    if (search == Search::VolumeAway) {
+        noteVolumeAway(own.folder);
         return false;
     }
+    if (search == Search::Other || !isRecordedOwnFolder(fd.get())) {
+        SystemLog::write(u"Left %1 alone: it is not the folder a removal that did not finish made there"_s.arg(
+            QFile::decodeName(own.folder.path)));
+        return false;
+    }
+    // Its removal still runs, whatever the record's name: it holds the folder locked.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return false;
+    const QString ownPath = QFile::decodeName(pathNow);
     bool done = true;
     for (const std::string &name : entryNames(fd.get())) {
         if (isWaitingLink(fd.get(), name.c_str()))
@@ -235,7 +305,21 @@ bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
         else
             done = recoverSubfolder(fd.get(), name.c_str(), ownPath, own.deletion) && done;
     }
-    return done && ::rmdir(own.folder.path.constData()) == 0;
+    return done && ::rmdir(pathNow.constData()) == 0;
+}
+
+// The disk is named by where it was mounted when the folder was recorded.
+void LeftOverRecovery::noteVolumeAway(const AsideRecord::Folder &own)
+{
+    const QByteArray &inVolume = own.location->pathInVolume;
+    const QByteArray mountPoint = own.path.endsWith(inVolume) && own.path.size() > inVolume.size()
+        ? own.path.chopped(inVolume.size())
+        : own.path.first(std::max<qsizetype>(own.path.lastIndexOf('/'), 1));
+    const QString disk = QFile::decodeName(mountPoint);
+    SystemLog::write(u"Left %1 as it is, %2: its disk (%3, file system %4) is not connected"_s.arg(
+        QFile::decodeName(own.path), leftBy, disk, QString::fromLatin1(own.location->volume)));
+    if (!m_outcome.waitingDisks.contains(disk))
+        m_outcome.waitingDisks.append(disk);
 }
 
 bool LeftOverRecovery::recoverSubfolder(int ownFd, const char *name, const QString &ownPath, bool deletion)
@@ -243,7 +327,7 @@ bool LeftOverRecovery::recoverSubfolder(int ownFd, const char *name, const QStri
     const QString subfolderPath = ownPath + u'/' + QFile::decodeName(name);
     const std::optional<std::size_t> index = folderIndex(name, m_record.itemFolders.size());
     const FileDescriptor fd(index ? ::openat(ownFd, name, folderFlags) : -1);
-    if (fd.get() < 0 || !isRecordedOwnFolder(fd.get(), nullptr)) {
+    if (fd.get() < 0 || !isRecordedOwnFolder(fd.get())) {
         SystemLog::write(u"Left %1 alone: a removal that did not finish made no such folder"_s.arg(subfolderPath));
         return false;
     }
@@ -257,9 +341,11 @@ bool LeftOverRecovery::recoverSubfolder(int ownFd, const char *name, const QStri
 bool LeftOverRecovery::recoverEntry(int subfolderFd, const QByteArray &name, const AsideRecord::Folder &itemFolder,
                                     std::size_t folderIndex, const QString &asidePath, bool deletion)
 {
-    const QString path = QFile::decodeName(itemFolder.path + '/' + name);
+    QByteArray folderPath = itemFolder.path;
+    Search search = Search::Gone;
+    const FileDescriptor folder(openRecordedFolder(itemFolder, folderPath, search));
+    const QString path = QFile::decodeName(folderPath + '/' + name);
     const QString what = deletion ? u", with what was left of it: its deletion had begun"_s : QString();
-    const FileDescriptor folder(openRecordedFolder(itemFolder));
     if (folder.get() < 0)
         return moveToTrash(subfolderFd, path, asidePath, u"its folder is gone or is another one now"_s + what);
     const int error = renameWithoutReplacing(subfolderFd, name.constData(), folder.get(), name.constData());
@@ -308,6 +394,9 @@ bool LeftOverRecovery::moveToTrash(int subfolderFd, const QString &path,
         SystemLog::write(u"Left %1 in %2, %3 (%4), and it could not be moved to the Trash: %5"_s.arg(
             path, asidePath, leftBy, reason, error->localizedDescription()));
         ++m_outcome.leftAside;
+        const QString ownFolder = asidePath.first(std::max<qsizetype>(asidePath.lastIndexOf(u'/'), 0));
+        if (!m_outcome.leftAsideIn.contains(ownFolder))
+            m_outcome.leftAsideIn.append(ownFolder);
         return false;
     }
     SystemLog::write(u"Moved %1 to the Trash (%2), %3: %4"_s.arg(path, pathInTrash, leftBy, reason));

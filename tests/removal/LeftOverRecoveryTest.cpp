@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <fcntl.h>
 #include <functional>
@@ -55,11 +56,13 @@ QString trashInfoPath(const RemovalFixture &self, const QString &name)
     return {};
 }
 
-// A removal that moved data/copies/<name> aside (with a link to data/kept/<name> in its place,
-// when asked, recorded as its own), then died: its record stays, unlocked.
-void leaveAside(RemovalFixture &self, const QString &name, bool deletionBegun, bool linkInItsPlace)
+// A removal that moved data/copies/<name> (or <name> of another folder below data/) aside (with a
+// link to data/kept/<name> in its place, when asked, recorded as its own), then died: its record
+// stays, unlocked.
+void leaveAside(RemovalFixture &self, const QString &name, bool deletionBegun, bool linkInItsPlace,
+                const QString &itemFolder = u"copies"_s)
 {
-    const QString folderPath = self.dataPath(u"copies"_s);
+    const QString folderPath = self.dataPath(itemFolder);
     AsideFolders folders({folderPath});
     const FileDescriptor folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY));
     struct stat status {};
@@ -287,7 +290,8 @@ TEST_F(LeftOverRecordTest, FolderThatIsNotTheOneRecordedIsLeftAlone)
     EXPECT_EQ(records().size(), 1);
 }
 
-// The record of a removal that still runs is left alone, and so is its item.
+// The record of a removal that still runs is left alone, and so is its item, also where a copy of
+// the record lies beside it.
 TEST_F(LeftOverRecordTest, RunningRemovalsLeftOverIsLeftAlone)
 {
     file(u"copies/x"_s, "content");
@@ -300,22 +304,122 @@ TEST_F(LeftOverRecordTest, RunningRemovalsLeftOverIsLeftAlone)
     ASSERT_GE(aside, 0);
     ASSERT_EQ(::renameat(folder.get(), "x", aside, "x"), 0);
 
-    LogCapture log;
-    EXPECT_TRUE(LeftOverRecovery::recoverLeftOvers().isEmpty());
+    // Its record as it is, then also copied under another name (as a backup tool restores the
+    // data folder): the removal is known by what the record names, not by the file's name.
+    for (const bool copied : {false, true}) {
+        if (copied) {
+            ASSERT_EQ(records().size(), 1);
+            const QString record = AsideJournal::folderPath() + u'/' + records().first();
+            ASSERT_TRUE(QFile::copy(record, AsideJournal::folderPath() + "/.marrowick-removing-restored"_L1));
+        }
+        LogCapture log;
+        EXPECT_TRUE(LeftOverRecovery::recoverLeftOvers().isEmpty()) << copied;
 
-    EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_EQ(::faccessat(aside, "x", F_OK, AT_SYMLINK_NOFOLLOW), 0);
-    EXPECT_EQ(records().size(), 1);
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(::faccessat(aside, "x", F_OK, AT_SYMLINK_NOFOLLOW), 0) << copied;
+        EXPECT_FALSE(QFileInfo::exists(dataPath(u"copies/x"_s))) << copied;
+        EXPECT_EQ(records().size(), copied ? 2 : 1);
+    }
     ASSERT_EQ(::renameat(aside, "x", folder.get(), "x"), 0);
+}
+
+namespace {
+
+// An ext4 file system in an image file of the test's folder, mounted through a loop device.
+class LoopVolume final
+{
+public:
+    explicit LoopVolume(const QString &image)
+        : m_image(image)
+    {
+        QFile file(image);
+        m_made = file.open(QIODevice::WriteOnly) && file.resize(8 << 20) && run(u"mkfs.ext4"_s, {u"-q"_s, image});
+    }
+    ~LoopVolume() { unmount(); }
+    LoopVolume(const LoopVolume &) = delete;
+    LoopVolume &operator=(const LoopVolume &) = delete;
+
+    // false when this process may not mount it.
+    bool mount(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        if (!m_made || !run(u"mount"_s, {u"-o"_s, u"loop"_s, m_image, folder}))
+            return false;
+        m_mountPoint = folder;
+        return true;
+    }
+    void unmount()
+    {
+        if (!m_mountPoint.isEmpty())
+            run(u"umount"_s, {m_mountPoint});
+        m_mountPoint.clear();
+    }
+
+private:
+    static bool run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    QString m_image;
+    QString m_mountPoint;
+    bool m_made = false;
+};
+
+} // namespace
+
+// A removal killed with an item aside on a disk that is then unplugged: the start tells once which
+// disk the item waits for and keeps the record, and once the disk is back at another mount point,
+// the item goes back into its folder there.
+TEST_F(LeftOverRecordTest, LeftOverOnADiskThatIsAwayWaitsForIt)
+{
+    LoopVolume disk(m_folder.filePath(u"disk.img"_s));
+    if (!disk.mount(dataPath(u"usb"_s)))
+        GTEST_SKIP() << "this process may not make and mount a file system";
+    file(u"usb/copies/x"_s, "content");
+    leaveAside(*this, u"x"_s, false, false, u"usb/copies"_s);
+    ASSERT_FALSE(HasFatalFailure());
+    disk.unmount();
+
+    LeftOverRecovery::Outcome away = LeftOverRecovery::recoverLeftOvers();
+
+    EXPECT_EQ(away.waitingDisks, QStringList{dataPath(u"usb"_s)});
+    EXPECT_EQ(away.message(), u"A removal of duplicates did not finish. items wait on a disk that is not connected, "
+                              u"the one that was at %1; they are put back once it is connected and Marrowick starts "
+                              u"again."_s.arg(dataPath(u"usb"_s)));
+    EXPECT_EQ(records().size(), 1);
+    EXPECT_TRUE(LeftOverRecovery::recoverLeftOvers().isEmpty()) << "told once";
+    EXPECT_EQ(records().size(), 1);
+
+    ASSERT_TRUE(disk.mount(dataPath(u"elsewhere"_s)));
+    const LeftOverRecovery::Outcome back = LeftOverRecovery::recoverLeftOvers();
+
+    EXPECT_EQ(back.putBack, 1);
+    QFile item(dataPath(u"elsewhere/copies/x"_s));
+    ASSERT_TRUE(item.open(QIODevice::ReadOnly));
+    EXPECT_EQ(item.readAll(), QByteArray("content"));
+    EXPECT_EQ(QDir(dataPath(u"elsewhere"_s)).entryList({QString::fromLatin1(AsideFolders::namePrefix) + u'*'},
+                                                      QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    EXPECT_TRUE(records().isEmpty()) << records().join(u' ').toStdString();
 }
 
 // What the user reads after a start that recovered something.
 TEST(LeftOverRecoveryOutcomeTest, MessageSaysHowManyAndWhere)
 {
-    EXPECT_EQ((LeftOverRecovery::Outcome{2, 1, 0}.message()),
+    EXPECT_EQ((LeftOverRecovery::Outcome{2, 1, 0, {}, {}}.message()),
               u"A removal of duplicates did not finish. 2 items were put back where they were; 1 item was moved to "
               u"the Trash, since its place was taken or its folder is gone."_s);
-    EXPECT_EQ((LeftOverRecovery::Outcome{1, 0, 3}.message()),
+    EXPECT_EQ((LeftOverRecovery::Outcome{1, 0, 3, {u"/a/.marrowick-removing-1"_s, u"/b/.marrowick-removing-2"_s}, {}}
+                   .message()),
               u"A removal of duplicates did not finish. 1 item was put back where it was; 3 items could not be "
-              u"moved and stay in hidden folders; the system log names them."_s);
+              u"moved and stay in the hidden folders /a/.marrowick-removing-1, /b/.marrowick-removing-2."_s);
+    EXPECT_EQ((LeftOverRecovery::Outcome{0, 0, 1, {u"/a/.marrowick-removing-1"_s}, {u"/media/a"_s, u"/media/b"_s}}
+                   .message()),
+              u"A removal of duplicates did not finish. 1 item could not be moved and stays in the hidden folder "
+              u"/a/.marrowick-removing-1; items wait on disks that are not connected, those that were at /media/a, "
+              u"/media/b; they are put back once these are connected and Marrowick starts again."_s);
 }
