@@ -16,12 +16,18 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int margin = 8;
 constexpr int boxSize = 16;
 constexpr int buttonSize = 16;
 constexpr int sizeWidth = 90;
+constexpr int subtitleLineHeight = 16;
+// Lines a failure's message may take before the row grows: the subtitle's and the path's.
+constexpr int issueLinesInARow = 2;
 
 bool isDark(const QStyleOptionViewItem &option)
 {
@@ -65,14 +71,14 @@ QRect HSFileCellView::nameRect(const QRect &row) const
 QRect HSFileCellView::subtitleRect(const QRect &row) const
 {
     const QRect name = nameRect(row);
-    return {name.x(), name.bottom() + 1, name.width(), 16};
+    return {name.x(), name.bottom() + 1, name.width(), subtitleLineHeight};
 }
 
 QRect HSFileCellView::pathRect(const QRect &row) const
 {
     const QRect subtitle = subtitleRect(row);
     const int right = m_parts.testFlag(RevealButton) ? revealButtonRect(row).x() - margin : row.right() - margin;
-    return {subtitle.x(), subtitle.bottom() + 1, right - subtitle.x(), 16};
+    return {subtitle.x(), subtitle.bottom() + 1, right - subtitle.x(), subtitleLineHeight};
 }
 
 void HSFileCellView::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -123,7 +129,7 @@ void HSFileCellView::paintTexts(QPainter &painter, const QStyleOptionViewItem &o
     QColor name = isDark(option) ? QColor(Qt::white) : vx_resultRowNameColor();
     QColor other = isDark(option) ? QColor(Qt::white) : vx_resultRowSubtitleColor();
     if (hasIssue)
-        name = other = option.palette.color(QPalette::Disabled, QPalette::Text);
+        name = other = vx_resultRowIssueColor(isDark(option));
 
     QFont nameFont = vx_resultRowFont(12, true);
     nameFont.setStrikeOut(hasIssue);
@@ -137,14 +143,11 @@ void HSFileCellView::paintTexts(QPainter &painter, const QStyleOptionViewItem &o
     painter.setFont(vx_resultRowFont(10, false));
     painter.setPen(other);
     const QRect subtitleArea = subtitleRect(option.rect);
-    // A failure's reason may take the path's line as well; the whole text is in the tip.
-    const int lines = hasIssue ? 2 : 1;
-    const QStringList subtitle = wrappedLines(index.data(FileRowRoles::CreationDateTextRole).toString(),
-                                              painter.fontMetrics(), subtitleArea.width(), lines);
+    const QStringList subtitle = subtitleLines(option.rect, index);
     for (qsizetype line = 0; line < subtitle.size(); ++line)
         painter.drawText(subtitleArea.translated(0, int(line) * subtitleArea.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          subtitle[line]);
-    const QRect pathArea = pathRect(option.rect);
+    const QRect pathArea = pathRect(option.rect).translated(0, extraLines(subtitle) * subtitleLineHeight);
     painter.drawText(pathArea, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(index.data(FileRowRoles::FolderPathRole).toString(),
                                                       Qt::ElideMiddle, pathArea.width()));
@@ -173,6 +176,19 @@ QString HSFileCellView::elidedPath(const QString &path, const QFontMetrics &metr
     return metrics.elidedText(path.left(slash), Qt::ElideMiddle, folderWidth) + name;
 }
 
+QStringList HSFileCellView::subtitleLines(const QRect &row, const QModelIndex &index) const
+{
+    // A failure's message is read whole: its row grows to hold it.
+    const int lines = index.data(FileRowRoles::HasIssueRole).toBool() ? std::numeric_limits<int>::max() : 1;
+    return wrappedLines(index.data(FileRowRoles::CreationDateTextRole).toString(),
+                        QFontMetrics(vx_resultRowFont(10, false)), subtitleRect(row).width(), lines);
+}
+
+int HSFileCellView::extraLines(const QStringList &subtitle)
+{
+    return std::max(0, int(subtitle.size()) - issueLinesInARow);
+}
+
 QStringList HSFileCellView::wrappedLines(const QString &text, const QFontMetrics &metrics, int width, int maxLines)
 {
     QStringList lines;
@@ -180,18 +196,20 @@ QStringList HSFileCellView::wrappedLines(const QString &text, const QFontMetrics
     while (!rest.isEmpty() && lines.size() < maxLines - 1) {
         if (metrics.horizontalAdvance(rest) <= width)
             break;
-        // The longest run of whole words that fits; a word wider than the line stays for the
-        // last line's elision.
+        // The longest run of whole words that fits, or else as much of a word wider than the line.
         qsizetype end = -1;
         for (qsizetype space = rest.indexOf(u' '); space > 0; space = rest.indexOf(u' ', space + 1)) {
             if (metrics.horizontalAdvance(rest.left(space)) > width)
                 break;
             end = space;
         }
-        if (end < 0)
-            break;
+        if (end < 0) {
+            end = rest.size() - 1;
+            while (end > 1 && metrics.horizontalAdvance(rest.left(end)) > width)
+                --end;
+        }
         lines.append(rest.left(end));
-        rest = rest.mid(end + 1).trimmed();
+        rest = rest.mid(end).trimmed();
     }
     if (!rest.isEmpty() || lines.isEmpty())
         lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
@@ -219,9 +237,11 @@ void HSFileCellView::paintRevealButton(QPainter &painter, const QRect &button, b
     painter.restore();
 }
 
-QSize HSFileCellView::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize HSFileCellView::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {m_parts.testFlag(Texts) ? option.rect.width() : boxSize + 2 * margin, rowHeight};
+    if (!m_parts.testFlag(Texts))
+        return {boxSize + 2 * margin, rowHeight};
+    return {option.rect.width(), rowHeight + extraLines(subtitleLines(option.rect, index)) * subtitleLineHeight};
 }
 
 bool HSFileCellView::isCovered(const QModelIndex &index)

@@ -20,6 +20,7 @@ public:
     };
     Q_DECLARE_FLAGS(Parts, Part)
 
+    // The height of a row, and its least: a failure's long message makes its row taller.
     static constexpr int rowHeight = 58;
 
     explicit HSFileCellView(Parts parts, QObject *parent = nullptr);
@@ -47,8 +48,8 @@ public:
     // so that the folders that tell the path apart stay in sight with its name.
     static QString elidedPath(const QString &path, const QFontMetrics &metrics, int width,
                               const QString &sharedFolder = {});
-    // The text broken at word ends into at most maxLines lines of the width; the last one is
-    // elided at its end when text is left over.
+    // The text broken at word ends (a word wider than a line where the line ends) into at most
+    // maxLines lines of the width; the last one is elided at its end when text is left over.
     static QStringList wrappedLines(const QString &text, const QFontMetrics &metrics, int width, int maxLines);
 
 protected:
@@ -59,6 +60,10 @@ private:
     void paintCheckBox(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintTexts(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     static void paintRevealButton(QPainter &painter, const QRect &button, bool dark);
+    // The subtitle as drawn in the row: the date on one line, or a failure's whole message.
+    QStringList subtitleLines(const QRect &row, const QModelIndex &index) const;
+    // The lines of the subtitle past those a row of the least height holds.
+    static int extraLines(const QStringList &subtitle);
     static QModelIndex checkableIndex(const QModelIndex &index);
     // The file lies in a ticked folder, which takes it along whatever its own tick says.
     static bool isCovered(const QModelIndex &index);

@@ -434,6 +434,8 @@ void FinalizeWindowController::fileRemoverDidCompleteWithErrors(KMHSFileRemover 
 void FinalizeWindowController::didFinishWithErrors(const KMHSErrorDictionary &errors)
 {
     m_model->showFailures(errors);
+    // A failure's message is shown whole, and a long one makes its row taller.
+    m_ui->tableView->setUniformItemSizes(false);
     QTimer::singleShot(0, this, [this] {
         m_ui->cleanButton->setText(u"Close"_s);
         m_ui->cleanButton->setAccessibleName(u"Close"_s);

@@ -4,6 +4,7 @@
 #include "controls/ResultsTableColors.h"
 #include "platform/gui/PlainText.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
 #include <QPainter>
 
@@ -52,8 +53,12 @@ void RemovalRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 QSize RemovalRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    // As wide as the list makes it: the row never asks for a horizontal scroll bar.
-    return QSize(0, m_cell.sizeHint(option, index).height());
+    // As wide as the list makes it: the row never asks for a horizontal scroll bar. Its height
+    // follows the texts as they wrap in the list's width.
+    QStyleOptionViewItem row(option);
+    if (const auto *list = qobject_cast<const QAbstractItemView *>(option.widget))
+        row.rect.setWidth(list->viewport()->width());
+    return QSize(0, m_cell.sizeHint(inCell(row), index).height());
 }
 
 bool RemovalRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -7,7 +7,8 @@
 
 // The colours of the scan statistics panel: its background, its text and the divider image
 // between the counters. The base theme has none; its subclasses each give one look, and
-// make new colours on every call.
+// make new colours on every call. Each text colour is dark enough to read at 4.5:1 or more on
+// its background.
 class StatTheme
 {
 public:
@@ -16,7 +17,7 @@ public:
     QColor backgroundColor() const;
     QColor textColor() const;
     QString separatorImageName() const;
-    // "<StatThemeRed: 0x…, backgroundColor=#ffdbdb, textColor=#996565,
+    // "<StatThemeRed: 0x…, backgroundColor=#ffdbdb, textColor=#805454,
     // separatorImageName=red-divider>"; a value the theme lacks reads "(null)".
     QString description() const;
 

@@ -1,6 +1,6 @@
 #include "windows/StatThemeDefault.h"
 
 StatThemeDefault::StatThemeDefault()
-    : StatTheme({"StatThemeDefault", {223, 6, 97}, {231, 23, 69}, "default-divider"})
+    : StatTheme({"StatThemeDefault", {223, 6, 97}, {231, 23, 50}, "default-divider"})
 {
 }

@@ -1,6 +1,6 @@
 #include "windows/StatThemeGreen.h"
 
 StatThemeGreen::StatThemeGreen()
-    : StatTheme({"StatThemeGreen", {137, 14, 98}, {130, 27, 64}, "green-divider"})
+    : StatTheme({"StatThemeGreen", {137, 14, 98}, {130, 27, 44}, "green-divider"})
 {
 }

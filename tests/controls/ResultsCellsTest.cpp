@@ -2,6 +2,7 @@
 #include "controls/HSTableCellView.h"
 #include "controls/NUVBadgeTextFieldCell.h"
 #include "controls/ResultRoles.h"
+#include "controls/ResultRowStyle.h"
 #include "controls/ResultsNotifications.h"
 #include "controls/ResultsTableColors.h"
 #include "controls/VXTableView.h"
@@ -265,7 +266,7 @@ TEST(HSFileCellViewTest, ASelectedRowWithAnIssueStaysGrey)
     table.resize(460, 2 * HSFileCellView::rowHeight + 4);
     showFocused(table);
     const QColor white(Qt::white);
-    const QColor grey = table.palette().color(QPalette::Disabled, QPalette::Text);
+    const QColor grey = vx_resultRowIssueColor(true);
     ASSERT_FALSE(near(grey, white));
 
     for (const int row : {0, 1}) {

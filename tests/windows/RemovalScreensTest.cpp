@@ -1,5 +1,7 @@
 #include "windows/FinalizeWindowController.h"
 #include "controls/HSFileCellView.h"
+#include "controls/ResultRoles.h"
+#include "controls/ResultRowStyle.h"
 #include "windows/FinishedViewController.h"
 #include "windows/MWPhotosDeleteWindowController.h"
 
@@ -9,11 +11,14 @@
 #include "support/FakeScriptingBridge.h"
 #include "support/RemovalFixture.h"
 #include "support/ScreenCapture.h"
+#include "support/ScreenContrast.h"
 #include "windows/RemovalListModel.h"
 #include "windows/RemovalRowDelegate.h"
 #include "windows/SheetDialog.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -95,6 +100,18 @@ protected:
         m_sheet->setDidCancelBlock([] {});
         m_sheet->beginSheet();
         return *m_sheet->sheet();
+    }
+
+    // Presses Clean, waits for the list of what could not be removed and saves its screens.
+    std::pair<QImage, QImage> failuresShown(SheetDialog &window, const QString &screenName)
+    {
+        window.findChild<QPushButton *>(u"cleanButton"_s)->click();
+        EXPECT_TRUE(processEventsUntil([&] { return m_sheet->state() == FinalizeWindowController::State::Failures; },
+                                       60000));
+        EXPECT_TRUE(processEventsUntilAnimationsEnd(window));
+        const auto shots = ScreenCapture::save(window, screenName);
+        expectDoubleSize(shots);
+        return shots;
     }
 
     std::unique_ptr<QWidget> m_parent;
@@ -213,11 +230,7 @@ TEST_F(RemovalScreensTest, AFailedRowWithALongMessage)
                                          "panorama")};
     files.back()->setSelected(true);
     SheetDialog &window = openSheet({files, true, false});
-    window.findChild<QPushButton *>(u"cleanButton"_s)->click();
-    ASSERT_TRUE(processEventsUntil([&] { return m_sheet->state() == FinalizeWindowController::State::Failures; }, 60000));
-    ASSERT_TRUE(processEventsUntilAnimationsEnd(window));
-    const auto shots = ScreenCapture::save(window, u"removal-sheet-failed-long-message"_s);
-    expectDoubleSize(shots);
+    const auto shots = failuresShown(window, u"removal-sheet-failed-long-message"_s);
     auto *list = window.findChild<QListView *>(u"tableView"_s);
     const QModelIndex index = list->model()->index(0, 0);
     const HSFileCellView cell(HSFileCellView::CheckBox | HSFileCellView::Texts);
@@ -227,6 +240,67 @@ TEST_F(RemovalScreensTest, AFailedRowWithALongMessage)
     EXPECT_GT(countPixels(shots.first, subtitle, inked), 30) << "the message's first line";
     EXPECT_GT(countPixels(shots.first, subtitle.translated(0, subtitle.height()), inked), 30) << "its second line";
     EXPECT_TRUE(index.data(Qt::ToolTipRole).toString().contains(u"The Trash could not be written"_s));
+}
+
+// The failures list with three reasons, one of them long: each reason is read whole in its
+// row, the row of the long one grows to hold it, and every text of the list and its heading
+// reads at 4.5:1 or more on its background.
+TEST_F(RemovalScreensTest, FailuresListWithThreeReasons)
+{
+    const QStringList names{u"Linked/report.txt"_s, u"Changed/notes.txt"_s, u"Sealed/q3.pdf"_s};
+    for (const QString &name : names)
+        file(name, name.toUtf8().repeated(100));
+    file(u"Kept/report.txt"_s, names[0].toUtf8().repeated(100));
+    scan();
+    KMHSFileRemover::FileList files;
+    for (const QString &name : names) {
+        files.push_back(scanned(name));
+        ASSERT_NE(files.back(), nullptr) << name.toStdString();
+        files.back()->setSelected(true);
+    }
+    if (!sealFolder(u"Sealed"_s))
+        GTEST_SKIP() << "no folder here can refuse a removal";
+    // The copy that was to stay is gone, and another copy changed since the scan.
+    files[0]->setAliasDestinationFile(scanned(u"Kept/report.txt"_s));
+    ASSERT_TRUE(QFile::remove(dataPath(u"Kept/report.txt"_s)));
+    m_folder.writeFile(u"data/Changed/notes.txt"_s, "written since the scan");
+
+    SheetDialog &window = openSheet({files, true, true});
+    const auto shots = failuresShown(window, u"removal-sheet-failures-three-reasons"_s);
+
+    auto *list = window.findChild<QListView *>(u"tableView"_s);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    const HSFileCellView cell(HSFileCellView::CheckBox | HSFileCellView::Texts);
+    const QPoint inWindow = list->viewport()->mapTo(&window, QPoint());
+    int grownRows = 0;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect rowRect = list->visualRect(index);
+        const QRect texts = RemovalRowDelegate::cellRect(rowRect).translated(inWindow);
+        const QString reason = index.data(FileRowRoles::CreationDateTextRole).toString();
+        SCOPED_TRACE(reason.toStdString());
+        const QStringList lines = HSFileCellView::wrappedLines(reason, QFontMetrics(vx_resultRowFont(10, false)),
+                                                               cell.subtitleRect(texts).width(), 100);
+        EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << "the reason is cut";
+        // Each line of the reason is drawn inside the row.
+        const QRect subtitle = cell.subtitleRect(texts);
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            const QRect area = subtitle.translated(0, int(line) * subtitle.height());
+            EXPECT_LE(area.bottom(), texts.bottom()) << "line " << line << " lies past its row";
+            EXPECT_GE(ScreenContrast::ofTextIn(shots.second, QRect(area.topLeft() * 2, area.size() * 2)), 4.5)
+                << "line " << line;
+        }
+        const QRect name = cell.nameRect(texts);
+        EXPECT_GE(ScreenContrast::ofTextIn(shots.second, QRect(name.topLeft() * 2, name.size() * 2)), 4.5);
+        grownRows += rowRect.height() > HSFileCellView::rowHeight ? 1 : 0;
+    }
+    EXPECT_EQ(grownRows, 1) << "only the long reason's row grows";
+    for (const char *heading : {"tableTitleLabel", "tableSubtitleLabel"}) {
+        auto *label = window.findChild<QLabel *>(QString::fromLatin1(heading));
+        const QRect area(label->mapTo(&window, QPoint()) * 2, label->size() * 2);
+        EXPECT_GE(ScreenContrast::ofTextIn(shots.second, area), 4.5) << heading;
+    }
+    EXPECT_EQ(window.findChild<QLabel *>(u"tableTitleLabel"_s)->text(), u"The following files could not be removed"_s);
 }
 
 TEST_F(RemovalScreensTest, FinishedScreen)

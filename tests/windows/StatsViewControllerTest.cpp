@@ -3,6 +3,7 @@
 #include "controls/MWLinedBackgroundView.h"
 #include "controls/MWSpaceLabel.h"
 #include "support/ScreenCapture.h"
+#include "support/ScreenContrast.h"
 #include "windows/StatTheme.h"
 #include "windows/StatThemeBlue.h"
 #include "windows/StatThemeDefault.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QVariantAnimation>
@@ -202,15 +204,15 @@ QString describeTheme()
 
 const ThemeCase themeCases[] = {
     {"StatThemeDefault", &StatsViewController::changeToDefault, describeTheme<StatThemeDefault>,
-     QColor(233, 237, 247), QColor(135, 142, 176), u"default-divider"_s},
+     QColor(233, 237, 247), QColor(98, 103, 128), u"default-divider"_s},
     {"StatThemeBlue", &StatsViewController::changeToBlue, describeTheme<StatThemeBlue>,
-     QColor(200, 233, 250), QColor(64, 135, 168), u"blue-divider"_s},
+     QColor(200, 233, 250), QColor(48, 102, 128), u"blue-divider"_s},
     {"StatThemeGreen", &StatsViewController::changeToGreen, describeTheme<StatThemeGreen>,
-     QColor(215, 250, 225), QColor(119, 163, 126), u"green-divider"_s},
+     QColor(215, 250, 225), QColor(82, 112, 87), u"green-divider"_s},
     {"StatThemeOrange", &StatsViewController::changeToOrange, describeTheme<StatThemeOrange>,
-     QColor(250, 216, 175), QColor(176, 132, 102), u"orange-divider"_s},
+     QColor(250, 216, 175), QColor(117, 88, 68), u"orange-divider"_s},
     {"StatThemeRed", &StatsViewController::changeToRed, describeTheme<StatThemeRed>,
-     QColor(255, 219, 219), QColor(153, 101, 101), u"red-divider"_s},
+     QColor(255, 219, 219), QColor(128, 84, 84), u"red-divider"_s},
 };
 
 bool near(const QColor &actual, const QColor &expected)
@@ -280,6 +282,13 @@ TEST_F(StatsPanelTest, ScreensOfEachTheme)
             // An odd column holds no line; the top rows hold no counter.
             EXPECT_TRUE(near(image.pixelColor(QPoint(1, 4) * ratio), theme.background))
                 << image.pixelColor(QPoint(1, 4) * ratio).name().toStdString();
+        }
+        // Every counter and title reads at 4.5:1 or more on the panel.
+        for (const QLabel *label : m_panel->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect area(label->mapTo(m_panel, QPoint()) * 2, label->size() * 2);
+            EXPECT_GE(ScreenContrast::ofTextIn(twice, area), 4.5) << label->text().toStdString();
         }
     }
 }
