@@ -166,7 +166,7 @@ QString HSFileCellView::elidedPath(const QString &path, const QFontMetrics &metr
         const int left = width - metrics.horizontalAdvance(own);
         if (left >= metrics.horizontalAdvance(ellipsis))
             return metrics.elidedText(sharedFolder, Qt::ElideLeft, left) + own;
-        return ellipsis + elidedPath(own, metrics, width - metrics.horizontalAdvance(ellipsis));
+        return ellipsis + elidedKeepingFolders(own, metrics, width - metrics.horizontalAdvance(ellipsis));
     }
     const qsizetype slash = path.lastIndexOf(u'/', path.size() - 2);
     const QString name = slash < 0 ? path : path.mid(slash);
@@ -174,6 +174,17 @@ QString HSFileCellView::elidedPath(const QString &path, const QFontMetrics &metr
     if (slash <= 0 || folderWidth < metrics.horizontalAdvance(ellipsis))
         return metrics.elidedText(path.mid(slash < 0 ? 0 : slash + 1), Qt::ElideMiddle, width);
     return metrics.elidedText(path.left(slash), Qt::ElideMiddle, folderWidth) + name;
+}
+
+QString HSFileCellView::elidedKeepingFolders(const QString &path, const QFontMetrics &metrics, int width)
+{
+    // Two copies of one long name differ only in their folders: those keep up to half the
+    // width, and the name is elided inside to fit the rest.
+    const qsizetype slash = path.lastIndexOf(u'/', path.size() - 2);
+    if (slash < 0)
+        return metrics.elidedText(path, Qt::ElideMiddle, width);
+    const QString folders = metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width / 2);
+    return folders + metrics.elidedText(path.mid(slash + 1), Qt::ElideMiddle, width - metrics.horizontalAdvance(folders));
 }
 
 QStringList HSFileCellView::subtitleLines(const QRect &row, const QModelIndex &index) const

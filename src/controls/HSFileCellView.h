@@ -45,7 +45,9 @@ public:
     // The path in the width, its folder part elided in the middle and its last component kept
     // whole; only a last component wider than the width itself is elided. Given the leading
     // folders the path shares with others (ending in "/"), those go first, from their start,
-    // so that the folders that tell the path apart stay in sight with its name.
+    // so that the folders that tell the path apart stay in sight with its name; when those and
+    // the name are still too wide, those folders keep up to half the width and the name is
+    // elided inside.
     static QString elidedPath(const QString &path, const QFontMetrics &metrics, int width,
                               const QString &sharedFolder = {});
     // The text broken at word ends (a word wider than a line where the line ends) into at most
@@ -60,6 +62,8 @@ private:
     void paintCheckBox(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintTexts(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     static void paintRevealButton(QPainter &painter, const QRect &button, bool dark);
+    // The path in the width with its folders kept in sight and its name elided inside.
+    static QString elidedKeepingFolders(const QString &path, const QFontMetrics &metrics, int width);
     // The subtitle as drawn in the row: the date on one line, or a failure's whole message.
     QStringList subtitleLines(const QRect &row, const QModelIndex &index) const;
     // The lines of the subtitle past those a row of the least height holds.

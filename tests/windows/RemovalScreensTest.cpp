@@ -218,6 +218,35 @@ TEST_F(RemovalScreensTest, RemovalSheetInEachWayWithALongPathPair)
     }
 }
 
+// Two ticked copies of one long name in two folders: each row keeps the folder that tells it
+// apart in sight and elides inside the name instead, so the two rows read differently.
+TEST_F(RemovalScreensTest, TwoLongEqualNamesInTwoFolders)
+{
+    const QString name = u"quarterly report for the board with all the appendices final.pdf"_s;
+    KMHSFileRemover::FileList files;
+    for (const QString &folder : {u"projects/alpha/"_s, u"projects/beta/"_s}) {
+        files.push_back(file(folder + name, "the report"));
+        files.back()->setSelected(true);
+    }
+    SheetDialog &window = openSheet({files, true, false});
+    const auto shots = ScreenCapture::save(window, u"removal-sheet-long-equal-names"_s);
+    expectDoubleSize(shots);
+    auto *list = window.findChild<QListView *>(u"tableView"_s);
+    const HSFileCellView cell(HSFileCellView::CheckBox | HSFileCellView::Texts);
+    QList<QImage> drawn;
+    for (const QString &folder : {u"alpha/"_s, u"beta/"_s}) {
+        const QModelIndex index = list->model()->index(int(drawn.size()), 0);
+        const QRect nameArea = cell.nameRect(RemovalRowDelegate::cellRect(list->visualRect(index)));
+        const QString shown = HSFileCellView::elidedPath(index.data(FileRowRoles::FileNameRole).toString(),
+                                                         QFontMetrics(vx_resultRowFont(12, true)), nameArea.width(),
+                                                         index.data(FileRowRoles::SharedFolderRole).toString());
+        EXPECT_TRUE(shown.contains(folder)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << "the row is wide enough for the whole path";
+        drawn.append(shots.first.copy(nameArea.translated(list->viewport()->mapTo(&window, QPoint()))));
+    }
+    EXPECT_NE(drawn[0], drawn[1]);
+}
+
 // A row that failed with a message longer than its line: the message takes two lines and the
 // rest is in the row's tip.
 TEST_F(RemovalScreensTest, AFailedRowWithALongMessage)
