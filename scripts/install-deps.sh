@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6svg6 fonts-dejavu-core libssl-dev libsqlite3-dev libplist-dev
+    qt6-base-dev libqt6svg6 qt6-image-formats-plugins fonts-dejavu-core libssl-dev libsqlite3-dev libplist-dev
     libgtest-dev dbus-daemon xvfb xauth xdotool desktop-file-utils
 )
 

@@ -11,6 +11,7 @@
 #include "removal/LeftOverRecovery.h"
 #include "platform/gui/TouchBar.h"
 #include "services/Preferences.h"
+#include "windows/FinalizeWindowController.h"
 #include "windows/MainMenu.h"
 #include "windows/MainWindowController.h"
 #include "windows/PreferencesWindowController.h"
@@ -156,7 +157,7 @@ void AppDelegate::rescan()
 void AppDelegate::quit()
 {
     if (m_mainWindowController && m_mainWindowController->isRemoving()) {
-        QApplication::beep();
+        m_mainWindowController->finalizeWindowController()->refuseQuit();
         return;
     }
     // exit, not quit: quit would first ask every window to close, and the main window asks

@@ -256,11 +256,18 @@ void FinalizeWindowController::escapePressed()
 bool FinalizeWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Quit && watched == qApp && isRemoving()) {
-        QApplication::beep();
+        refuseQuit();
         event->ignore();
         return true;
     }
     return RQWindowController::eventFilter(watched, event);
+}
+
+void FinalizeWindowController::refuseQuit()
+{
+    QApplication::beep();
+    m_ui->quitRefusedLabel->setText(
+        u"%1 cannot quit until the removal ends."_s.arg(QCoreApplication::applicationName()));
 }
 
 void FinalizeWindowController::addNotificationObservers()

@@ -60,6 +60,9 @@ public:
     // While a removal runs the application must not quit: the remover would be cut off between
     // a move and its link, and the outcome never shown.
     bool isRemoving() const { return m_state == State::Removing; }
+    // A quit asked for while files are being removed: beeps and says on the sheet that the
+    // application cannot quit until the removal ends.
+    void refuseQuit();
     double totalFreed() const { return m_totalFreed; }
     qint64 totalDuplicates() const { return m_totalDuplicates; }
     RemovalListModel *listModel() const { return m_model; }

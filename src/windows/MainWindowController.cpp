@@ -33,6 +33,7 @@
 #include "ui_MainWindowController.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -589,6 +590,10 @@ void MainWindowController::openRemovalSheet()
     });
     sheet.setParentWindow(window());
     sheet.beginSheet();
+    // The sheet is modal, which keeps the menu's keys from the main window: Quit's key is given
+    // to the sheet as well, so that it is answered while the sheet is up.
+    if (auto *quit = window()->findChild<QAction *>(u"quit"_s))
+        sheet.window()->addAction(quit);
     logScreen(2, u"sheet", {{u"rows"_s, QString::number(handOff.files.size())}});
 }
 

@@ -19,9 +19,11 @@
 #include <QAbstractAnimation>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +93,24 @@ protected:
         });
         start.start(0);
         return QApplication::exec();
+    }
+
+    // The results with the first copy of each group ticked, and the removal sheet opened on
+    // them, deleting for good; null when it did not open.
+    FinalizeWindowController *openRemovalSheetOnFirstCopies()
+    {
+        m_preferences.setUseTrash(false);
+        scanToTheEnd();
+        mainWindowController().goNext();
+        DuplicatesViewController &browser = *mainWindowController().duplicatesViewController();
+        for (const auto &group : browser.groupsModel()->groups())
+            group->duplicates().front()->setSelected(true);
+        browser.actuallyUpdateBottomToolbar();
+        mainWindowController().goNext();
+        FinalizeWindowController *sheet = mainWindowController().finalizeWindowController();
+        if (!sheet || !processEventsUntil([&] { return sheet->window()->isVisible(); }))
+            return nullptr;
+        return sheet;
     }
 
     // Opens the item's menu from the menu bar and clicks the item, as a person does.
@@ -358,17 +378,8 @@ TEST_F(MainMenuTest, TheHelpMenuOpenOverTheMainWindow)
 // files. Once the removal has ended, Quit ends the application again.
 TEST_F(MainMenuTest, QuitIsRefusedWhileFilesAreRemoved)
 {
-    m_preferences.setUseTrash(false);
-    scanToTheEnd();
-    mainWindowController().goNext();
-    DuplicatesViewController &browser = *mainWindowController().duplicatesViewController();
-    for (const auto &group : browser.groupsModel()->groups())
-        group->duplicates().front()->setSelected(true);
-    browser.actuallyUpdateBottomToolbar();
-    mainWindowController().goNext();
-    FinalizeWindowController *sheet = mainWindowController().finalizeWindowController();
+    FinalizeWindowController *sheet = openRemovalSheetOnFirstCopies();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return sheet->window()->isVisible(); }));
 
     const int exitCode = runLoopAround([&] {
         sheet->didClickFinishedButton();
@@ -380,6 +391,25 @@ TEST_F(MainMenuTest, QuitIsRefusedWhileFilesAreRemoved)
 
     ASSERT_TRUE(processEventsUntil([this] { return !mainWindowController().isRemoving(); }));
     EXPECT_EQ(runLoopAround([this] { delegate().quit(); }), 0);
+}
+
+// Ctrl+Q pressed while files are being removed says on the sheet why the application stays.
+TEST_F(MainMenuTest, CtrlQDuringARemovalSaysItCannotQuitYet)
+{
+    FinalizeWindowController *sheet = openRemovalSheetOnFirstCopies();
+    ASSERT_NE(sheet, nullptr);
+    activate(sheet->window());
+    auto *notice = sheet->window()->findChild<QLabel *>(u"quitRefusedLabel"_s);
+    ASSERT_NE(notice, nullptr);
+
+    const int exitCode = runLoopAround([&] {
+        QTest::mouseClick(sheet->window()->findChild<QPushButton *>(u"cleanButton"_s), Qt::LeftButton);
+        ASSERT_TRUE(mainWindowController().isRemoving());
+        QTest::keyClick(sheet->window(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    EXPECT_EQ(exitCode, loopKeptRunning);
+    EXPECT_EQ(notice->text(), u"Marrowick cannot quit until the removal ends."_s);
+    EXPECT_TRUE(notice->isVisibleTo(sheet->window()));
 }
 
 // With no browser to take a page (this platform opens none), Help from its key and Rate from

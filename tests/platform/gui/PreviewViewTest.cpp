@@ -1,6 +1,7 @@
 #include "platform/gui/PreviewView.h"
 
 #include "support/ProcessReads.h"
+#include "support/ScreenCapture.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,5 +116,29 @@ TEST(PreviewViewTest, AnImageIsShownWholeInThePane)
         view.resize(test.pane);
         QCoreApplication::processEvents();
         EXPECT_EQ(view.shownImageSize(), test.shown) << test.pane.width() << "x" << test.pane.height();
+    }
+}
+
+// The common kinds of pictures preview as pictures, TIFF among them: each needs its reader
+// installed (the image-format plug-ins), or its preview would be the name alone.
+TEST(PreviewViewTest, TheCommonKindsOfPicturePreview)
+{
+    TemporaryFolder folder;
+    for (const char *kind : {"tiff", "webp", "bmp", "jpg", "png"}) {
+        const QString name = u"scan."_s + QLatin1StringView(kind);
+        const QString path = filledImage(folder, name, {300, 200}, Qt::darkMagenta);
+        const PreviewView::Content content = PreviewView::contentForFile(path, {300, 300});
+        EXPECT_EQ(content.kind, PreviewView::Kind::Image) << kind;
+        EXPECT_EQ(content.image.size(), QSize(300, 200)) << kind;
+    }
+
+    PreviewView view;
+    view.resize(360, 300);
+    view.show();
+    view.setPreviewItem(folder.filePath(u"scan.tiff"_s), u"scan.tiff"_s, 1000);
+    const auto [single, twice] = ScreenCapture::save(view, u"preview-tiff"_s);
+    for (const QImage &image : {single, twice}) {
+        const QPoint centre = image.rect().center();
+        EXPECT_EQ(image.pixelColor(centre), QColor(Qt::darkMagenta)) << image.devicePixelRatio();
     }
 }
