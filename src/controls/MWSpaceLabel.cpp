@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QTimer>
 
@@ -59,7 +60,8 @@ void MWSpaceLabel::setSizeUnitAnimated(double value, const QString &unit, bool a
 void MWSpaceLabel::setIntegerValue(qint64 value)
 {
     m_titleUnit.clear();
-    setText(QString::number(value));
+    // Counts read with the group separators of the user's locale, as the finished screen's does.
+    setText(QLocale().toString(value));
     update();
 }
 

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 #include <QTableView>
 #include <QTextDocument>
 #include <QCloseEvent>
@@ -249,7 +250,7 @@ TEST_F(MainWindowControllerTest, ProgressTitlesAndRotatingMessagesFollowTheStage
     EXPECT_EQ(status.scanningTitleLabel()->text(), u"Looking for duplicates"_s);
 
     controller().scanDidScanFileHandler(scan, 1234);
-    EXPECT_EQ(statistics.freeSpaceLabel()->text(), u"1234"_s);
+    EXPECT_EQ(statistics.freeSpaceLabel()->text(), QLocale().toString(1234));
     controller().scanDidFindDuplicateHandler(scan, 3, 2'500'000);
     // The fade under way ends, and no other follows.
     auto endPulse = [&statistics] {

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLocale>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QVariantAnimation>
@@ -66,7 +67,7 @@ TEST_F(StatsPanelTest, CountsShowWholeAndFitTheLabelLessFivePoints)
     MWSpaceLabel &label = *m_stats.freeSpaceLabel();
     for (const qint64 count : {qint64(7), qint64(123456), qint64(123456789012345)}) {
         m_stats.setTotalFilesScanned(count);
-        EXPECT_EQ(label.text(), QString::number(count));
+        EXPECT_EQ(label.text(), QLocale().toString(count));
         const QFontMetricsF metrics(label.font());
         // The font is scaled from one measured at 12 pixels, which text widths follow only
         // roughly.
@@ -82,6 +83,18 @@ TEST_F(StatsPanelTest, CountsShowWholeAndFitTheLabelLessFivePoints)
 
     m_stats.setTotalDuplicatesFound(42);
     EXPECT_EQ(m_stats.usedSpaceLabel()->text(), u"42"_s);
+}
+
+// A count as large as a big scan's reads with the group separators of the user's locale.
+TEST_F(StatsPanelTest, CountsCarryTheLocalesGroupSeparators)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_stats.setTotalFilesScanned(1000000);
+    m_stats.setTotalDuplicatesFound(100000);
+    QLocale::setDefault(before);
+    EXPECT_EQ(m_stats.freeSpaceLabel()->text(), u"1,000,000"_s);
+    EXPECT_EQ(m_stats.usedSpaceLabel()->text(), u"100,000"_s);
 }
 
 TEST_F(StatsPanelTest, ALabelTooNarrowToFitKeepsItsFont)
