@@ -298,6 +298,8 @@ std::optional<RQError> Trash::moveIntoTrash(int itemFolderFd, const QString &pat
     int moveError = 0;
     const int error = m_names.placeItem(
         trash.path, name, longest > 0 ? longest - infoSuffix.size() : 0, [&](const QByteArray &candidate) {
+            if (m_infoNote)
+                m_infoNote(trash.path, candidate);
             if (const int infoError = makeInfoFile(trash.info.get(), candidate, text))
                 return infoError;
             moveError =

@@ -55,6 +55,11 @@ public:
     std::optional<RQError> moveEntryToTrash(int folderFd, dev_t folderDevice, const QString &path,
                                             QString *pathInTrash = nullptr, const EntryCheck &check = {});
 
+    // Told the trash's path and the name (without the info suffix) of each info file just before
+    // it is made, so that one a kill keeps its item from can be found again.
+    using InfoNote = std::function<void(const QString &trashPath, const QByteArray &name)>;
+    void setInfoNote(InfoNote note) { m_infoNote = std::move(note); }
+
     // Makes the XDG data folder and the home trash folder in it (owner-only) when missing.
     static std::optional<RQError> makeHomeTrash();
     static QString homeTrashPath();
@@ -85,6 +90,7 @@ private:
     const QByteArray &deletionDate();
 
     TrashNames m_names;
+    InfoNote m_infoNote;
     std::map<dev_t, Folders> m_opened;
     qint64 m_deletionSecond = -1;
     QByteArray m_deletionDate;

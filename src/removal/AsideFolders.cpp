@@ -149,6 +149,18 @@ bool AsideFolders::placeLink(FolderObject folderObject, int folderFd, const QByt
     return true;
 }
 
+void AsideFolders::noteTrashInfo(const QString &trashPath, const QByteArray &name)
+{
+    if (!beginJournal())
+        return;
+    auto trash = m_trashIndexes.find(trashPath);
+    if (trash == m_trashIndexes.end()) {
+        trash = m_trashIndexes.emplace(trashPath, m_trashIndexes.size()).first;
+        m_journal->addTrash(QFile::encodeName(trashPath));
+    }
+    m_journal->addTrashInfo({trash->second, name});
+}
+
 bool AsideFolders::beginJournal()
 {
     if (m_journalBegun)

@@ -54,6 +54,9 @@ public:
     // object folderBeside answered for, never over anything, and records it with its inode, so
     // that the next start knows it for the removal's own. false with errno set when none was made.
     bool placeLink(FolderObject folderObject, int folderFd, const QByteArray &name, const QByteArray &target);
+    // Records that an info file of the name is about to be made in the trash at the path, so that
+    // the next start takes it away should a kill keep its item from arriving.
+    void noteTrashInfo(const QString &trashPath, const QByteArray &name);
     // The errno of the record that could not be written and synced; none while it could.
     std::optional<int> recordError() const { return m_recordError; }
 
@@ -94,6 +97,8 @@ private:
     // As the removal began: where the folders lie within their volumes is told by it.
     std::vector<MountTable::Mount> m_mounts;
     std::unique_ptr<AsideJournal> m_journal;
+    // The trashes recorded, with their index in the record.
+    std::map<QString, std::size_t> m_trashIndexes;
     bool m_journalBegun = false;
     std::optional<int> m_recordError;
     bool m_allRemoved = true;

@@ -84,6 +84,16 @@ void AsideJournal::addLink(const AsideRecord::Link &link)
     append(AsideRecord::linkLine(link), false);
 }
 
+void AsideJournal::addTrash(const QByteArray &trashPath)
+{
+    append(AsideRecord::trashLine(trashPath), false);
+}
+
+void AsideJournal::addTrashInfo(const AsideRecord::TrashInfo &info)
+{
+    append(AsideRecord::trashInfoLine(info), false);
+}
+
 int AsideJournal::append(const QByteArray &line, bool synced)
 {
     // One write of one whole line, at the end (O_APPEND).

@@ -30,6 +30,10 @@ public:
     // Adds a link made in an item's place. Not synced: a link the record misses is only not
     // taken for the removal's own, and its item goes to the Trash instead of back.
     void addLink(const AsideRecord::Link &link);
+    // Adds a trash, or an info file about to be made in one, not synced either: a kill leaves the
+    // written lines to the next start, which takes away an info file whose item never arrived.
+    void addTrash(const QByteArray &trashPath);
+    void addTrashInfo(const AsideRecord::TrashInfo &info);
     // The folders are all gone: the record goes too.
     void drop();
 

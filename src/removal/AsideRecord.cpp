@@ -68,16 +68,49 @@ bool readOwnFolder(const QList<QByteArray> &fields, bool deletion, AsideRecord &
     return true;
 }
 
+// An index into a list of count lines read before.
+bool readIndex(const QByteArray &text, std::size_t count, std::size_t &index)
+{
+    std::uint64_t value = 0;
+    if (!readNumber(text, value) || value >= count)
+        return false;
+    index = std::size_t(value);
+    return true;
+}
+
+// The name of an entry of a folder: not empty, and no "/" in it.
+bool readEntryName(const QByteArray &hex, QByteArray &name)
+{
+    return readBytes(hex, name) && !name.isEmpty() && !name.contains('/');
+}
+
 bool readLink(const QList<QByteArray> &fields, AsideRecord &record)
 {
     AsideRecord::Link link;
-    std::uint64_t index = 0;
-    if (fields.size() != 5 || !readNumber(fields.at(1), index) || index >= record.itemFolders.size()
-        || !readBytes(fields.at(2), link.name) || !readNumber(fields.at(3), link.inode)
-        || !readBytes(fields.at(4), link.target) || link.name.isEmpty() || link.name.contains('/'))
+    if (fields.size() != 5 || !readIndex(fields.at(1), record.itemFolders.size(), link.folderIndex)
+        || !readEntryName(fields.at(2), link.name) || !readNumber(fields.at(3), link.inode)
+        || !readBytes(fields.at(4), link.target))
         return false;
-    link.folderIndex = std::size_t(index);
     record.links.push_back(link);
+    return true;
+}
+
+bool readTrash(const QList<QByteArray> &fields, AsideRecord &record)
+{
+    QByteArray path;
+    if (fields.size() != 2 || !readBytes(fields.at(1), path) || !path.startsWith('/'))
+        return false;
+    record.trashes.push_back(path);
+    return true;
+}
+
+bool readTrashInfo(const QList<QByteArray> &fields, AsideRecord &record)
+{
+    AsideRecord::TrashInfo info;
+    if (fields.size() != 3 || !readIndex(fields.at(1), record.trashes.size(), info.trashIndex)
+        || !readEntryName(fields.at(2), info.name))
+        return false;
+    record.trashInfos.push_back(info);
     return true;
 }
 
@@ -105,6 +138,10 @@ bool readLine(const QByteArray &line, AsideRecord &record, AsideRecord::Folder *
         return readLocation(fields, previous);
     if (kind == "link")
         return readLink(fields, record);
+    if (kind == "trash")
+        return readTrash(fields, record);
+    if (kind == "info")
+        return readTrashInfo(fields, record);
     return false;
 }
 
@@ -131,6 +168,16 @@ QByteArray AsideRecord::linkLine(const Link &link)
 {
     return "link " + number(link.folderIndex) + ' ' + link.name.toHex() + ' ' + number(link.inode) + ' '
         + link.target.toHex() + '\n';
+}
+
+QByteArray AsideRecord::trashLine(const QByteArray &trashPath)
+{
+    return "trash " + trashPath.toHex() + '\n';
+}
+
+QByteArray AsideRecord::trashInfoLine(const TrashInfo &info)
+{
+    return "info " + number(info.trashIndex) + ' ' + info.name.toHex() + '\n';
 }
 
 std::optional<AsideRecord> AsideRecord::read(const QByteArray &text)

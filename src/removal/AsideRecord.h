@@ -10,8 +10,8 @@
 
 // What the journal holds of one removal, as lines of text: the folders its items lie in, the
 // folders it made to move them aside (each with its device and inode, written before an item
-// moves into it, and with the line of its volume that follows it), and the links it made in the
-// place of items. A record is acted on only when it
+// moves into it, and with the line of its volume that follows it), the links it made in the
+// place of items, and the info files it made in the Trash for items about to move there. A record is acted on only when it
 // reads whole and names folders of the remover's own form. Plain data; any thread.
 struct AsideRecord
 {
@@ -42,14 +42,26 @@ struct AsideRecord
         QByteArray target;
     };
 
+    // An info file made in the Trash of the path for an item about to move there, by its name
+    // without the info suffix; the trash by its index among the trashes.
+    struct TrashInfo
+    {
+        std::size_t trashIndex = 0;
+        QByteArray name;
+    };
+
     std::vector<Folder> itemFolders;
     std::vector<OwnFolder> ownFolders;
     std::vector<Link> links;
+    std::vector<QByteArray> trashes;
+    std::vector<TrashInfo> trashInfos;
 
     static QByteArray header();
     static QByteArray itemFolderLine(const Folder &folder);
     static QByteArray ownFolderLine(const OwnFolder &own);
     static QByteArray linkLine(const Link &link);
+    static QByteArray trashLine(const QByteArray &trashPath);
+    static QByteArray trashInfoLine(const TrashInfo &info);
     // The record, or none when it does not read whole, or names a folder of the remover's that
     // is not of its form (an absolute path whose last name carries the remover's prefix).
     static std::optional<AsideRecord> read(const QByteArray &text);

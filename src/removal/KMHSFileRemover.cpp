@@ -97,6 +97,9 @@ void KMHSFileRemover::actuallyRemoveFiles(const FileList &files)
     }
 
     m_asideFolders = std::make_unique<AsideFolders>(m_useTrash ? foldersOf({&network}) : foldersOf({&plain, &network}));
+    m_trash->setInfoNote([this](const QString &trashPath, const QByteArray &name) {
+        m_asideFolders->noteTrashInfo(trashPath, name);
+    });
     if (!m_useTrash)
         m_releaser = std::make_unique<UnlinkedFileReleaser>();
     deleteRegularFiles(plain);
@@ -108,8 +111,9 @@ void KMHSFileRemover::actuallyRemoveFiles(const FileList &files)
     deleteIPhotoFiles(iPhoto);
     deletePhotosAppFiles(photos);
     m_locator.reset();
-    m_asideFolders.reset();
+    // The trash first: it tells the aside folders' record of its info files.
     m_trash.reset();
+    m_asideFolders.reset();
     RQPhotosLibrary::sharedInstance().setPhotosFilesRemoved(quint64(photos.size()));
 
     quint64 spaceFreed = sumOfFileArray(plain);

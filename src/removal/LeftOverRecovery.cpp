@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -27,7 +28,8 @@ namespace {
 
 // A record that could not be used gets this after its name once its log line is written.
 constexpr QByteArrayView keptSuffix = ".kept";
-// A record whose disk was not connected gets this after its name once the user was told.
+// A record whose disk was not connected, or whose folder was moved, gets this after its name once
+// the user was told.
 constexpr QByteArrayView waitingSuffix = ".waiting";
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -199,18 +201,22 @@ void recoverRecordFile(int journalFd, const char *name, LeftOverRecovery::Outcom
         keepUnusedRecord(journalFd, name, u"it does not read whole, or names folders that are not the remover's"_s);
         return;
     }
-    const qsizetype toldBefore = outcome.waitingDisks.size();
+    const qsizetype disksBefore = outcome.waitingDisks.size();
+    const qsizetype foldersBefore = outcome.movedWithTheirFolders.size();
     if (recover(*read, outcome)) {
         ::unlinkat(journalFd, name, 0);
         return;
     }
-    // The user hears once of the disks that are not connected; the record waits for them.
-    if (outcome.waitingDisks.size() == toldBefore)
+    // The user hears once of the disks that are not connected and the folders that were moved; the
+    // record waits for them.
+    if (outcome.waitingDisks.size() == disksBefore && outcome.movedWithTheirFolders.size() == foldersBefore)
         return;
-    if (QByteArrayView(name).endsWith(waitingSuffix))
-        outcome.waitingDisks.resize(toldBefore);
-    else
+    if (QByteArrayView(name).endsWith(waitingSuffix)) {
+        outcome.waitingDisks.resize(disksBefore);
+        outcome.movedWithTheirFolders.resize(foldersBefore);
+    } else {
         ::renameat(journalFd, name, journalFd, QByteArray(name + waitingSuffix).constData());
+    }
 }
 
 } // namespace
@@ -236,6 +242,9 @@ QString LeftOverRecovery::Outcome::message() const
                            u"once it is connected and Marrowick starts again"_s.arg(waitingDisks.first())
                          : u"items wait on disks that are not connected, those that were at %1; they are put back "
                            u"once these are connected and Marrowick starts again"_s.arg(waitingDisks.join(u", "_s)));
+    if (!movedWithTheirFolders.isEmpty())
+        parts.append(u"items may wait in hidden folders that were moved or renamed with the folders they were in: "_s
+                     + movedWithTheirFolders.join(u", "_s));
     return u"A removal of duplicates did not finish. "_s + parts.join(u"; "_s) + u'.';
 }
 
@@ -256,6 +265,7 @@ LeftOverRecovery::Outcome LeftOverRecovery::recoverLeftOvers()
                 total.leftAsideIn.append(folder);
         }
         total.waitingDisks.append(recovery.m_outcome.waitingDisks);
+        total.movedWithTheirFolders.append(recovery.m_outcome.movedWithTheirFolders);
         return done;
     };
     for (const std::string &name : entryNames(journal.get()))
@@ -275,7 +285,36 @@ bool LeftOverRecovery::recoverRecord()
     bool done = true;
     for (const AsideRecord::OwnFolder &own : m_record.ownFolders)
         done = recoverOwnFolder(own) && done;
+    if (done)
+        removeInfoFilesWithoutItems();
     return done;
+}
+
+// An info file the removal made whose item is not in the trash's files folder: a kill came between
+// the two, as an item left its place only after its info file was made. The info file is this
+// user's, made by the removal under a name no other had: it names nothing and goes.
+void LeftOverRecovery::removeInfoFilesWithoutItems()
+{
+    // Its files and info folders, by index.
+    std::deque<std::pair<FileDescriptor, FileDescriptor>> trashes;
+    for (const QByteArray &path : m_record.trashes) {
+        const FileDescriptor trash(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        trashes.emplace_back(::openat(trash.get(), "files", folderFlags), ::openat(trash.get(), "info", folderFlags));
+    }
+    for (const AsideRecord::TrashInfo &info : m_record.trashInfos) {
+        const auto &[files, infoFolder] = trashes.at(info.trashIndex);
+        const QByteArray infoName = info.name + ".trashinfo";
+        struct stat status {};
+        if (files.get() < 0 || infoFolder.get() < 0
+            || ::fstatat(files.get(), info.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT
+            || ::fstatat(infoFolder.get(), infoName.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(status.st_mode) || status.st_uid != ::getuid())
+            continue;
+        if (::unlinkat(infoFolder.get(), infoName.constData(), 0) == 0)
+            SystemLog::write(u"Removed %1/info/%2 from the Trash: its item never arrived there, as a removal did not "
+                             u"finish"_s.arg(QFile::decodeName(m_record.trashes.at(info.trashIndex)),
+                                             QFile::decodeName(infoName)));
+    }
 }
 
 bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
@@ -283,6 +322,10 @@ bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
     QByteArray pathNow;
     Search search = Search::Gone;
     const FileDescriptor fd(openRecordedFolder(own.folder, pathNow, search));
+    if (search == Search::Gone && isInAMovedItemFolder(own.folder)) {
+        noteMovedWithItsFolder(own.folder);
+        return false;
+    }
     if (search == Search::Gone)
         return true;
     if (search == Search::VolumeAway) {
@@ -306,6 +349,32 @@ bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
             done = recoverSubfolder(fd.get(), name.c_str(), ownPath, own.deletion) && done;
     }
     return done && ::rmdir(pathNow.constData()) == 0;
+}
+
+// A folder made in an item's own folder (where the volume's place refused this user) goes with it
+// when that folder is moved: not found, it is gone only where its item folder is still there.
+bool LeftOverRecovery::isInAMovedItemFolder(const AsideRecord::Folder &own) const
+{
+    const QByteArray parent = own.path.first(own.path.lastIndexOf('/'));
+    for (const AsideRecord::Folder &itemFolder : m_record.itemFolders) {
+        if (itemFolder.path != parent)
+            continue;
+        QByteArray pathNow;
+        Search search = Search::Gone;
+        const FileDescriptor fd(openRecordedFolder(itemFolder, pathNow, search));
+        return search != Search::Found;
+    }
+    return false;
+}
+
+void LeftOverRecovery::noteMovedWithItsFolder(const AsideRecord::Folder &own)
+{
+    const qsizetype slash = own.path.lastIndexOf('/');
+    const QString folder = QFile::decodeName(own.path.first(slash));
+    const QString name = QFile::decodeName(own.path.sliced(slash + 1));
+    SystemLog::write(u"Could not find %1, %2: the folder it was made in was moved or renamed since, and it may have "
+                     u"gone with it"_s.arg(QFile::decodeName(own.path), leftBy));
+    m_outcome.movedWithTheirFolders.append(u"\u201c%1\u201d in %2"_s.arg(name, folder));
 }
 
 // The disk is named by where it was mounted when the folder was recorded.

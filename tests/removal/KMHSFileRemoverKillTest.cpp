@@ -184,6 +184,11 @@ protected:
         remove({}, false);
         EXPECT_TRUE(asideEntries().isEmpty());
         EXPECT_TRUE(QDir(AsideJournal::folderPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        // No info file of the Trash is left without its item.
+        for (const QString &info : QDir(homeTrash() + "/info"_L1).entryList(QDir::Files | QDir::Hidden)) {
+            const QFileInfo item(homeTrash() + "/files/"_L1 + info.chopped(int(qstrlen(".trashinfo"))));
+            EXPECT_TRUE(item.exists() || item.isSymLink()) << "info file without its item: " << info.toStdString();
+        }
         const int putBack = int(log.lines().filter(u"Put back "_s).size());
         const int trashed = int(log.lines().filter(u"Moved "_s).size());
         EXPECT_EQ(putBack + trashed, aside.size()) << log.lines().join(u'\n').toStdString();

@@ -146,40 +146,83 @@ INSTANTIATE_TEST_SUITE_P(AsAnOrdinaryUser, KMHSFileRemoverUnprivilegedTest, ::te
 
 class LeftOverBesideItsItemTest : public KMHSFileRemoverUnprivilegedTest
 {
-};
+protected:
+    // A removal killed with data/volume/mine/items/x moved into the folder it made beside it (the
+    // volume's top is not the user's); an empty answer when so.
+    QStringList leaveAsideBesideIt()
+    {
+        const QString folderPath = dataPath(u"volume/mine/items"_s);
+        file(u"volume/mine/items/x"_s, "content");
+        AsideFolders folders({folderPath});
+        const FileDescriptor folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY));
+        struct stat status {};
+        ::fstat(folder.get(), &status);
+        const int aside = folders.folderBeside(folder.get(), {status.st_dev, status.st_ino});
+        if (aside < 0 || ::renameat(folder.get(), "x", aside, "x") != 0)
+            return {u"could not move the item aside: "_s + QString::fromLocal8Bit(::strerror(errno))};
+        if (entriesOf(*this, u"volume/mine/items"_s).size() != 1)
+            return {u"not aside beside it: "_s + entriesOf(*this, u"volume/mine/items"_s).join(u' ')};
+        return {};
+    }
 
-// A removal killed with an item moved into the folder it made beside the item (the volume's top is
-// not the user's): the next start finds it by its record and puts the item back.
-TEST_F(LeftOverBesideItsItemTest, NextStartPutsItBack)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the root part mounts the volume and gives it to an unprivileged user";
-    if (!prepareVolume("size=1m,mode=755"))
-        GTEST_SKIP() << "this process may not mount a file system";
-    runUnprivileged([this] {
+    // The start put x back into data/volume/mine/items and kept no record.
+    QStringList expectPutBack(const LeftOverRecovery::Outcome &outcome)
+    {
         QStringList faults;
-        const QString folderPath = dataPath(u"volume/mine"_s);
-        file(u"volume/mine/x"_s, "content");
-        {
-            AsideFolders folders({folderPath});
-            const FileDescriptor folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY));
-            struct stat status {};
-            ::fstat(folder.get(), &status);
-            const int aside = folders.folderBeside(folder.get(), {status.st_dev, status.st_ino});
-            if (aside < 0 || ::renameat(folder.get(), "x", aside, "x") != 0)
-                return QStringList{u"could not move the item aside: "_s + QString::fromLocal8Bit(::strerror(errno))};
-        }
-        if (entriesOf(*this, u"volume/mine"_s).size() != 1)
-            faults << u"not aside beside it: "_s + entriesOf(*this, u"volume/mine"_s).join(u' ');
-
-        const LeftOverRecovery::Outcome outcome = LeftOverRecovery::recoverLeftOvers();
-
         if (outcome.putBack != 1)
             faults << u"put back: %1"_s.arg(outcome.putBack);
-        if (entriesOf(*this, u"volume/mine"_s) != QStringList{u"x"_s})
-            faults << u"left in its folder: "_s + entriesOf(*this, u"volume/mine"_s).join(u' ');
+        if (entriesOf(*this, u"volume/mine/items"_s) != QStringList{u"x"_s})
+            faults << u"left in its folder: "_s + entriesOf(*this, u"volume/mine/items"_s).join(u' ');
         if (!records().isEmpty())
             faults << u"records left: "_s + records().join(u' ');
         return faults;
+    }
+
+    void SetUp() override
+    {
+        KMHSFileRemoverUnprivilegedTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the root part mounts the volume and gives it to an unprivileged user";
+        if (!prepareVolume("size=1m,mode=755"))
+            GTEST_SKIP() << "this process may not mount a file system";
+    }
+};
+
+// The next start finds the item by its record and puts it back.
+TEST_F(LeftOverBesideItsItemTest, NextStartPutsItBack)
+{
+    runUnprivileged([this] {
+        if (const QStringList faults = leaveAsideBesideIt(); !faults.isEmpty())
+            return faults;
+        return expectPutBack(LeftOverRecovery::recoverLeftOvers());
+    });
+}
+
+// The item's folder is renamed before the next start, and the folder the removal made goes with
+// it: the start tells once where that folder was, keeps the record, and puts the item back once
+// the folder has its name again.
+TEST_F(LeftOverBesideItsItemTest, FolderRenamedAfterTheKillIsToldOnceAndWaitedFor)
+{
+    runUnprivileged([this] {
+        QStringList faults = leaveAsideBesideIt();
+        if (!faults.isEmpty())
+            return faults;
+        const QString own = entriesOf(*this, u"volume/mine/items"_s).first();
+        if (!QDir().rename(dataPath(u"volume/mine/items"_s), dataPath(u"volume/mine/renamed"_s)))
+            return QStringList{u"could not rename the folder"_s};
+
+        const LeftOverRecovery::Outcome renamed = LeftOverRecovery::recoverLeftOvers();
+
+        const QString expected = u"A removal of duplicates did not finish. items may wait in hidden folders that "
+                                 u"were moved or renamed with the folders they were in: \u201c%1\u201d in %2."_s.arg(
+                                     own, dataPath(u"volume/mine/items"_s));
+        if (renamed.message() != expected)
+            faults << u"told: "_s + renamed.message();
+        if (records().size() != 1)
+            faults << u"records: "_s + records().join(u' ');
+        if (!LeftOverRecovery::recoverLeftOvers().isEmpty())
+            faults << u"told twice"_s;
+        QDir().rename(dataPath(u"volume/mine/renamed"_s), dataPath(u"volume/mine/items"_s));
+        return faults + expectPutBack(LeftOverRecovery::recoverLeftOvers());
     });
 }

@@ -9,6 +9,7 @@
 #include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
 #include "removal/LeftOverRecovery.h"
+#include "platform/Trash.h"
 #include "support/LogCapture.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -323,6 +325,45 @@ TEST_F(LeftOverRecordTest, RunningRemovalsLeftOverIsLeftAlone)
     ASSERT_EQ(::renameat(aside, "x", folder.get(), "x"), 0);
 }
 
+// A removal to the Trash killed between an item's info file and its move: the next start takes
+// that info file away, and leaves those of items that arrived, and another program's.
+TEST_F(LeftOverRecordTest, InfoFileWhoseItemNeverArrivedGoes)
+{
+    file(u"copies/arrived"_s, "a");
+    file(u"copies/never"_s, "b");
+    const QString trashInfo = homeTrash() + "/info/"_L1;
+    m_folder.writeFile(u"home/.local/share/Trash/info/other.trashinfo"_s, "[Trash Info]\nPath=/elsewhere\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AsideFolders folders({});
+        Trash trash;
+        trash.setInfoNote([&folders](const QString &path, const QByteArray &name) { folders.noteTrashInfo(path, name); });
+        const bool moved = !trash.moveItemToTrash(dataPath(u"copies/arrived"_s))
+            && !trash.moveItemToTrash(dataPath(u"copies/never"_s));
+        // As a kill leaves it: the info file made, the item still in its place.
+        const bool back = ::rename(QFile::encodeName(homeTrash() + "/files/never"_L1).constData(),
+                                   QFile::encodeName(dataPath(u"copies/never"_s)).constData())
+            == 0;
+        ::_exit(moved && back ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(trashInfo + "never.trashinfo"_L1));
+    const Snapshot before = snapshot();
+
+    LogCapture log;
+    EXPECT_TRUE(LeftOverRecovery::recoverLeftOvers().isEmpty());
+
+    EXPECT_FALSE(QFileInfo::exists(trashInfo + "never.trashinfo"_L1));
+    EXPECT_TRUE(QFileInfo::exists(trashInfo + "arrived.trashinfo"_L1));
+    EXPECT_TRUE(QFileInfo::exists(trashInfo + "other.trashinfo"_L1));
+    EXPECT_EQ(trashedNames(), QStringList{u"arrived"_s});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(log.lines().filter(u"never.trashinfo"_s).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(records().isEmpty()) << records().join(u' ').toStdString();
+}
+
 namespace {
 
 // An ext4 file system in an image file of the test's folder, mounted through a loop device.
@@ -410,14 +451,14 @@ TEST_F(LeftOverRecordTest, LeftOverOnADiskThatIsAwayWaitsForIt)
 // What the user reads after a start that recovered something.
 TEST(LeftOverRecoveryOutcomeTest, MessageSaysHowManyAndWhere)
 {
-    EXPECT_EQ((LeftOverRecovery::Outcome{2, 1, 0, {}, {}}.message()),
+    EXPECT_EQ((LeftOverRecovery::Outcome{2, 1, 0, {}, {}, {}}.message()),
               u"A removal of duplicates did not finish. 2 items were put back where they were; 1 item was moved to "
               u"the Trash, since its place was taken or its folder is gone."_s);
-    EXPECT_EQ((LeftOverRecovery::Outcome{1, 0, 3, {u"/a/.marrowick-removing-1"_s, u"/b/.marrowick-removing-2"_s}, {}}
+    EXPECT_EQ((LeftOverRecovery::Outcome{1, 0, 3, {u"/a/.marrowick-removing-1"_s, u"/b/.marrowick-removing-2"_s}, {}, {}}
                    .message()),
               u"A removal of duplicates did not finish. 1 item was put back where it was; 3 items could not be "
               u"moved and stay in the hidden folders /a/.marrowick-removing-1, /b/.marrowick-removing-2."_s);
-    EXPECT_EQ((LeftOverRecovery::Outcome{0, 0, 1, {u"/a/.marrowick-removing-1"_s}, {u"/media/a"_s, u"/media/b"_s}}
+    EXPECT_EQ((LeftOverRecovery::Outcome{0, 0, 1, {u"/a/.marrowick-removing-1"_s}, {u"/media/a"_s, u"/media/b"_s}, {}}
                    .message()),
               u"A removal of duplicates did not finish. 1 item could not be moved and stays in the hidden folder "
               u"/a/.marrowick-removing-1; items wait on disks that are not connected, those that were at /media/a, "
