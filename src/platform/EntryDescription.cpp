@@ -1,5 +1,7 @@
 #include "platform/EntryDescription.h"
 
+#include "platform/DecodedName.h"
+
 #include <QUtf8StringView>
 
 #include <atomic>
@@ -93,7 +95,7 @@ void readLinkTarget(int directoryDescriptor, const char *name, DirectoryEntry &e
         entry.linkTargetIsRepresentable = false;
         return;
     }
-    entry.linkTarget = QString::fromUtf8(buffer.data(), length);
+    entry.linkTarget = decodedName(QByteArrayView(buffer.data(), length));
 }
 
 void readExtendedAttributes(int directoryDescriptor, const char *name, int flags, const std::string &fullPath,
@@ -107,7 +109,7 @@ void readExtendedAttributes(int directoryDescriptor, const char *name, int flags
         offset += static_cast<ssize_t>(length) + 1;
         const std::size_t skip = std::strncmp(attribute, "user.", 5) == 0 ? 5 : 0;
         entry.extendedAttributeNames.append(
-            QString::fromUtf8(attribute + skip, static_cast<qsizetype>(length - skip)));
+            decodedName(QByteArrayView(attribute + skip, static_cast<qsizetype>(length - skip))));
     }
 }
 
@@ -115,7 +117,7 @@ void readExtendedAttributes(int directoryDescriptor, const char *name, int flags
 bool isPackage(const char *name)
 {
     // Only the last component: a search for its dot must not run through a whole path.
-    const QString text = QString::fromUtf8(name);
+    const QString text = decodedName(name);
     QStringView folderName(text);
     if (folderName.endsWith(u'/'))
         folderName.chop(1);

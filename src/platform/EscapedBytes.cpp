@@ -1,5 +1,7 @@
 #include "platform/EscapedBytes.h"
 
+#include "platform/DecodedName.h"
+
 #include <QUtf8StringView>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +32,7 @@ QString escapedBytes(std::string_view bytes)
         const std::string_view sequence = bytes.substr(index, length);
         const auto size = static_cast<qsizetype>(length);
         if (length > 0 && sequence.size() == length && QUtf8StringView(sequence.data(), size).isValidUtf8()) {
-            text += sequence == "\\" ? u"\\\\"_s : QString::fromUtf8(sequence.data(), size);
+            text += sequence == "\\" ? u"\\\\"_s : decodedName(QByteArrayView(sequence.data(), size));
             index += length;
         } else {
             text += u"\\x%1"_s.arg(static_cast<uint>(lead), 2, 16, QChar(u'0'));

@@ -1,5 +1,6 @@
 #include "platform/FolderReading.h"
 
+#include "platform/DecodedName.h"
 #include "platform/EntryDescription.h"
 #include "platform/EscapedBytes.h"
 #include "platform/LongPathOpening.h"
@@ -61,7 +62,7 @@ void assignUtf8(QString &text, const char *name)
     const std::size_t length = std::strlen(name);
     const auto *bytes = reinterpret_cast<const unsigned char *>(name);
     if (std::any_of(bytes, bytes + length, [](unsigned char byte) { return byte >= 0x80; })) {
-        text = QString::fromUtf8(name, static_cast<qsizetype>(length));
+        text = decodedName(QByteArrayView(name, static_cast<qsizetype>(length)));
         return;
     }
     text.resize(static_cast<qsizetype>(length));

@@ -1,5 +1,7 @@
 #include "platform/InotifyTree.h"
 
+#include "platform/DecodedName.h"
+
 #include <QFile>
 
 #include <dirent.h>
@@ -45,7 +47,7 @@ std::vector<Entry> entriesOf(const QString &folder)
     while (const dirent *entry = readdir(directory.get())) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        const QString path = joined(folder, QFile::decodeName(entry->d_name));
+        const QString path = joined(folder, decodedName(entry->d_name));
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat status {};
@@ -148,7 +150,7 @@ std::vector<InotifyTree::Change> InotifyTree::read()
             inotify_event event {};
             std::memcpy(&event, buffer + offset, sizeof event);
             const char *name = buffer + offset + sizeof event;
-            const QString entryName = event.len > 0 ? QFile::decodeName(name) : QString();
+            const QString entryName = event.len > 0 ? decodedName(name) : QString();
             takeEvent(event.wd, event.mask, entryName, changes);
             offset += ssize_t(sizeof event + event.len);
         }

@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/DecodedName.h"
 #include "platform/FileDescriptor.h"
 #include "platform/RenameWithoutReplacing.h"
 
@@ -245,7 +246,7 @@ std::optional<RQError> Trash::moveEntryToTrash(int folderFd, dev_t folderDevice,
         return refusal;
     }
     if (pathInTrash)
-        *pathInTrash = trash->path + "/files/"_L1 + QFile::decodeName(trashedName);
+        *pathInTrash = trash->path + "/files/"_L1 + decodedName(trashedName);
     return std::nullopt;
 }
 

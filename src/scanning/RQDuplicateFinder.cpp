@@ -1,5 +1,6 @@
 #include "scanning/RQDuplicateFinder.h"
 
+#include "platform/DecodedName.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/DispatchQueue.h"
 #include "platform/SystemLog.h"
@@ -49,7 +50,7 @@ QStringList withoutUnrepresentablePaths(const QStringList &paths)
 {
     QStringList kept;
     for (const QString &path : paths) {
-        if (path.contains(QChar::ReplacementCharacter) || QFile::decodeName(QFile::encodeName(path)) != path)
+        if (path.contains(QChar::ReplacementCharacter) || decodedName(QFile::encodeName(path)) != path)
             SystemLog::debug(u"Ignoring path: %1 because its name is not valid UTF-8"_s.arg(path));
         else
             kept.append(path);
@@ -258,13 +259,9 @@ void RQDuplicateFinder::failWithError(const std::optional<RQError> &error)
 
 void RQDuplicateFinder::setCurrentProgress(double value)
 {
-    double current = m_currentProgress.load();
-    do {
-        // Progress never goes back: a value that a slower digest thread computed earlier than
-        // the current one, and an equal value, report nothing.
-        if (!(value > current))
-            return;
-    } while (!m_currentProgress.compare_exchange_weak(current, value));
+    // An equal value reports nothing, nor does a lower one, which a slower digest thread may set.
+    if (!m_currentProgress.raiseTo(value))
+        return;
     const auto step = std::clamp<qint64>(m_currentProgressStep.load(), 0, stepCount - 1);
     m_progressMailboxes[static_cast<std::size_t>(step)]->post(value);
 }

@@ -3,6 +3,7 @@
 #include "platform/RQError.h"
 #include "scanning/RQDuplicateFinderDigests.h"
 #include "scanning/RQDuplicateFinderMailbox.h"
+#include "scanning/RisingProgress.h"
 
 #include <QString>
 #include <QStringList>
@@ -93,7 +94,7 @@ public:
     QStringList paths() const { return m_paths; }
     double minimumFileSize() const { return m_minimumFileSize; }
     qint64 currentProgressStep() const { return m_currentProgressStep.load(); }
-    double currentProgress() const { return m_currentProgress.load(); }
+    double currentProgress() const { return m_currentProgress.value(); }
     qint64 totalFilesScanned() const { return m_totalFilesScanned.load(); }
     qint64 totalDuplicatesFound() const { return m_totalDuplicatesFound.load(); }
     double totalDuplicatesSize() const { return m_totalDuplicatesSize.load(); }
@@ -146,7 +147,7 @@ private:
     DidFindDuplicateBlock m_didFindDuplicateBlock;
 
     std::atomic<qint64> m_currentProgressStep = 0;
-    std::atomic<double> m_currentProgress = 0;
+    RisingProgress m_currentProgress;
     std::atomic<qint64> m_totalFilesScanned = 0;
     std::atomic<qint64> m_totalDuplicatesFound = 0;
     std::atomic<double> m_totalDuplicatesSize = 0;

@@ -30,9 +30,11 @@ struct RQDuplicateFinderScan
     template<typename Visit>
     void forEachItem(Visit visit) const;
 
-    // In the order of the finder's paths; they own the tree.
+    // In the order of the finder's paths, but for a root that is a folder already walked; they
+    // own the tree.
     std::vector<std::shared_ptr<RQDirectory>> roots;
-    // Every item added, the roots included.
+    // Every item added, the roots included, and the library media taken out for their size:
+    // what the grouping's progress counts up to.
     qsizetype itemCount = 0;
     // Regular files and library media, also media taken out for their size.
     qsizetype allFilesCount = 0;

@@ -49,6 +49,11 @@ RQFileIdentity identityOf(const DirectoryEntry &entry)
             kindOf(entry.type), entry.changeTimeNs};
 }
 
+void logFolderMetBefore(const QString &path)
+{
+    SystemLog::debug(u"Skipping a folder already met at another path: "_s + path);
+}
+
 bool isLibrary(const QString &path)
 {
     return RQiPhotoLibrary::sharedInstance().pathIsPhotoLibrary(path)
@@ -100,6 +105,8 @@ bool RQDuplicateFinderWalk::walkRoot(const QString &root)
     rootItem->settleIsPackage(false);
     DirectoryEntry rootValues;
     const bool rootReadable = DirectoryWalker::readEntry(root, rootValues);
+    if (rootReadable && isRootMetBefore(rootValues))
+        return true;
     rootItem->setCreationDate(rootValues.creationDate);
     if (rootReadable)
         rootItem->setIdentity(identityOf(rootValues));
@@ -252,7 +259,16 @@ bool RQDuplicateFinderWalk::isFolderMetBefore(const DirectoryEntry &entry, bool 
     // Removing one of two paths to the same folder would empty both, so they are never two.
     if (entry.type != DirectoryEntry::Type::Directory || m_metFolders.emplace(entry.device, entry.inode).second)
         return false;
-    SystemLog::debug(u"Skipping a folder already met at another path: "_s + pathOf(entry, entryLiesInFolder));
+    logFolderMetBefore(pathOf(entry, entryLiesInFolder));
+    return true;
+}
+
+bool RQDuplicateFinderWalk::isRootMetBefore(const DirectoryEntry &rootValues) const
+{
+    // Only looked up: the root's own entry is still to be met, as a library root's is.
+    if (!m_metFolders.contains({rootValues.device, rootValues.inode}))
+        return false;
+    logFolderMetBefore(pathOf(rootValues, false));
     return true;
 }
 
@@ -321,7 +337,7 @@ void RQDuplicateFinderWalk::addLibraryMedia(RQDirectory &library, const std::vec
         m_scan.digests.addFile(*medium);
         countItemScanned();
     }
-    m_scan.itemCount += static_cast<qsizetype>(library.children().size());
+    m_scan.itemCount += static_cast<qsizetype>(media.size());
     m_scan.allFilesCount += static_cast<qsizetype>(media.size());
     if (walker)
         walker->skipDescendants();

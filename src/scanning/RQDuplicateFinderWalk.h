@@ -22,7 +22,8 @@ struct RQDuplicateFinderScan;
 // A folder below which anything was left uncompared (a hidden entry, a skipped or unreadable
 // entry, a name the model cannot hold, library content other than its media) is marked, so
 // that it is never offered as a duplicate; the files in it still are. A folder met a second time
-// (a bind mount, a loop through mounts) is left out: it is one folder, walked once.
+// (a bind mount, a loop through mounts), a root among them, is left out: it is one folder,
+// walked once.
 class RQDuplicateFinderWalk final
 {
 public:
@@ -48,6 +49,8 @@ private:
     // Closes the open folders from the depth down: the walk has met all their entries.
     void closeFoldersFrom(std::size_t depth);
     bool isFolderMetBefore(const DirectoryEntry &entry, bool entryLiesInFolder);
+    // The root is a folder walked before, under another root or as one (through a bind mount).
+    bool isRootMetBefore(const DirectoryEntry &rootValues) const;
     // The entry's whole path (a folder's ends with "/"), made only where it is needed.
     QString pathOf(const DirectoryEntry &entry, bool entryLiesInFolder) const;
     // Entries the walker met are placed in their folder by name; a root taken whole keeps its path.

@@ -134,6 +134,55 @@ TEST(DirectoryWalkerTest, OrdersNamesByTheirBytesWhateverTheyShare)
     }
 }
 
+// A name is handed out as text that encodes back to its bytes on disk, however a decoder might
+// take them: a leading byte-order mark (which Qt's decoders drop), two of them, one alone, one
+// inside, noncharacters, the last code point, a decomposed accent. So is a link's target, and a
+// name that is not UTF-8 is told in its note with its leading mark.
+TEST(DirectoryWalkerTest, HandsOutNamesAndLinkTargetsAsTheirBytes)
+{
+    const QByteArray names[] = {"\xEF\xBB\xBF" "l", "\xEF\xBB\xBF\xEF\xBB\xBF" "x", "\xEF\xBB\xBF", "a\xEF\xBB\xBF",
+                                "\xEF\xBF\xBE", "\xEF\xBF\xBF" "y", "\xF4\x8F\xBF\xBF", "e\xCC\x81"};
+    TemporaryFolder folder;
+    const QByteArray root = QFile::encodeName(folder.path());
+    const auto below = [&root](const QByteArray &relative) { return QByteArray(root + '/' + relative); };
+    const QByteArray odd = "odd/\xEF\xBB\xBF\xFF";
+    for (const QByteArray &name : names) {
+        ASSERT_EQ(::mkdir(below(name).constData(), 0700), 0);
+        ASSERT_EQ(::symlink(name.constData(), below(name + '/' + name).constData()), 0);
+    }
+    ASSERT_EQ(::mkdir(below("odd").constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(below(odd).constData(), 0700), 0);
+
+    QList<QByteArray> walkedPaths;
+    QList<QByteArray> linkTargets;
+    QStringList notes;
+    DirectoryWalker walker(folder.path());
+    WalkPaths paths(folder.path());
+    DirectoryEntry entry;
+    while (walker.next(entry)) {
+        const QString path = paths.pathOf(entry);
+        if (entry.passedOver != PassedOver::None)
+            notes.append(entry.name);
+        else if (entry.type == Type::SymbolicLink)
+            linkTargets.append(QFile::encodeName(entry.linkTarget));
+        else if (entry.type == Type::Directory && entry.depth == 1)
+            walkedPaths.append(QFile::encodeName(path));
+    }
+    // Qt cannot remove what it cannot name.
+    ::rmdir(below(odd).constData());
+
+    QList<QByteArray> expectedPaths;
+    for (const QByteArray &name : names)
+        expectedPaths.append(below(name + '/'));
+    expectedPaths.append(below("odd/"));
+    std::sort(expectedPaths.begin(), expectedPaths.end());
+    EXPECT_EQ(walkedPaths, expectedPaths);
+    QList<QByteArray> expectedTargets(std::cbegin(names), std::cend(names));
+    std::sort(expectedTargets.begin(), expectedTargets.end());
+    EXPECT_EQ(linkTargets, expectedTargets);
+    EXPECT_EQ(notes, QStringList{u"\uFEFF\\xff"_s});
+}
+
 TEST(DirectoryWalkerTest, ReportsWhatItPassesOver)
 {
     TemporaryFolder folder;

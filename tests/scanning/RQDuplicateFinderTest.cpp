@@ -7,6 +7,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/GlobalQueue.h"
 
+#include "support/BindMount.h"
 #include "support/EventLoop.h"
 #include "support/FolderChain.h"
 #include "support/LogCapture.h"
@@ -135,6 +136,37 @@ TEST_F(RQDuplicateFinderTest, RelativeRootsNameTheirMembersFromTheAbsoluteFolder
     const ScanReports reports = scan({u"P"_s, u"./Q"_s});
     QDir::setCurrent(previous);
     EXPECT_EQ(groupsOf(reports), QStringList{u"P/ | Q/"_s});
+}
+
+// A root that is, through a bind mount, a folder met under another root or another root itself
+// is walked once, whatever the order of the roots, with the log line of a folder met twice: the
+// folder is never offered as a copy of itself, nor are its files.
+TEST_F(RQDuplicateFinderTest, ARootMetBeforeThroughABindMountIsWalkedOnce)
+{
+    write(u"in/x/f"_s, 2000, 'f');
+    write(u"in/x/g"_s, 2100, 'g');
+    makeFolder(u"out"_s);
+    const BindMount mount(root(u"in/x"_s), root(u"out"_s));
+    if (!mount.isMounted())
+        GTEST_SKIP() << "this process may not mount a file system (needs root)";
+    const struct
+    {
+        QStringList roots;
+        QString skipped;
+    } rows[] = {
+        {{u"in/x"_s, u"out"_s}, u"out/"_s},
+        {{u"out"_s, u"in/x"_s}, u"in/x/"_s},
+        {{u"in"_s, u"out"_s}, u"out/"_s},
+        {{u"out"_s, u"in"_s}, u"in/x/"_s},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.roots.join(u' ').toStdString());
+        const LogCapture log;
+        const ScanReports reports = scan({root(row.roots.at(0)), root(row.roots.at(1))});
+        EXPECT_EQ(groupsOf(reports), QStringList());
+        EXPECT_EQ(log.lines().filter(u"Skipping"_s),
+                  QStringList{u"[DEBUG] Skipping a folder already met at another path: "_s + root(row.skipped)});
+    }
 }
 
 TEST_F(RQDuplicateFinderTest, EmptyRootListFailsAtOnceThenCompletesEmpty)
@@ -520,6 +552,28 @@ TEST_F(RQDuplicateFinderTest, NamesThatAreNotUtf8AreSkippedWithALogLine)
         const QString line = u"[DEBUG] Skipping an entry whose name is not valid UTF-8: %1odd\\xff"_s;
         EXPECT_TRUE(log.contains(line.arg(root(copy))));
     }
+}
+
+// A name that begins with a byte-order mark is another name than the one without it: folders
+// that differ only so are not copies, and such a file is read at its own path and grouped with
+// its copy, with nothing logged about it.
+TEST_F(RQDuplicateFinderTest, ANameBeginningWithAByteOrderMarkIsItsOwn)
+{
+    const QString mark = QChar(0xFEFF);
+    for (const QString &copy : {u"links/A"_s, u"links/B"_s, u"empty/A"_s, u"empty/B"_s})
+        write(copy + u"/f"_s, 2000, copy.at(0).toLatin1());
+    makeSymlink(u"links/A/"_s + mark + u"l"_s, u"/usr"_s);
+    makeSymlink(u"links/B/l"_s, u"/usr"_s);
+    write(u"empty/A/"_s + mark + u"z"_s, QByteArray());
+    write(u"empty/B/z"_s, QByteArray());
+    write(u"file/"_s + mark + u"-file"_s, 2100, 'm');
+    write(u"file/copy"_s, 2100, 'm');
+
+    const LogCapture log;
+    const ScanReports reports = scan({root(u""_s)});
+    EXPECT_EQ(groupsOf(reports), (QStringList{u"empty/A/f | empty/B/f"_s, u"file/copy | file/"_s + mark + u"-file"_s,
+                                              u"links/A/f | links/B/f"_s}));
+    EXPECT_EQ(log.lines().filter(u"-file"_s), QStringList());
 }
 
 TEST_F(RQDuplicateFinderTest, ProgressRunsThroughTheStepsInOrder)

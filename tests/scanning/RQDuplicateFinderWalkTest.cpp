@@ -12,6 +12,7 @@
 #include "scanning/RQDuplicateFinderWalk.h"
 #include "scanning/RQSymbolicLink.h"
 
+#include "support/BindMount.h"
 #include "support/LogCapture.h"
 #include "support/Unprivileged.h"
 
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -321,34 +321,6 @@ TEST_F(RQDuplicateFinderWalkTest, FewDescriptorsLeaveNoFolderOut)
     };
     EXPECT_EXIT(withFewDescriptors(), ::testing::ExitedWithCode(0), "");
 }
-
-namespace {
-
-// Shows a folder again at another place for as long as it lives; mounting needs root.
-class BindMount final
-{
-public:
-    BindMount(const QString &source, const QString &target)
-        : m_target(QFile::encodeName(target)),
-          m_mounted(::mount(QFile::encodeName(source).constData(), m_target.constData(), nullptr, MS_BIND, nullptr) == 0)
-    {
-    }
-    ~BindMount()
-    {
-        if (m_mounted)
-            ::umount2(m_target.constData(), MNT_DETACH);
-    }
-    BindMount(const BindMount &) = delete;
-    BindMount &operator=(const BindMount &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-
-private:
-    QByteArray m_target;
-    bool m_mounted;
-};
-
-} // namespace
 
 // A folder met a second time through a bind mount is the folder already walked: it is left out,
 // with a log line, and the folder holding it is never offered as a copy of anything.
