@@ -151,10 +151,12 @@ TEST_F(StatusPanelTest, AfterAnySwitchesExactlyOneViewShowsAtThePanelsSize)
         EXPECT_LE(visibleStateViews().size(), 2);
         m_panel->resize(300, 44);
         endSlide();
-        ASSERT_EQ(visibleStateViews(), QList<QWidget *>{m_status.currentView()});
-        EXPECT_EQ(m_status.currentView()->geometry(), QRect(0, 0, 300, 44));
+        QWidget *const current = m_status.currentView();
+        ASSERT_TRUE(current);
+        ASSERT_EQ(visibleStateViews(), QList<QWidget *>{current});
+        EXPECT_EQ(current->geometry(), QRect(0, 0, 300, 44));
         m_panel->resize(320, 44);
-        EXPECT_EQ(m_status.currentView()->geometry(), QRect(0, 0, 320, 44));
+        EXPECT_EQ(current->geometry(), QRect(0, 0, 320, 44));
     }
 }
 
