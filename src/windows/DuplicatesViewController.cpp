@@ -13,6 +13,7 @@
 #include "platform/FileTypeInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/gui/AlertSheet.h"
+#include "platform/gui/ButtonKeyHint.h"
 #include "platform/gui/LineEditClearButton.h"
 #include "platform/gui/PreviewKeyFilter.h"
 #include "platform/gui/PreviewPanel.h"
@@ -119,7 +120,8 @@ QWidget *DuplicatesViewController::loadView()
 
 void DuplicatesViewController::viewDidLoad()
 {
-    m_keyFilter->addWindow(view());
+    m_keyFilter->addList(m_form->filesTableView);
+    m_keyFilter->addList(m_form->detailsTableView);
     // The path and size labels under the pane name the copy; the pane shows it only.
     m_form->previewView->setShowsNameAndSize(false);
     updateSortMenu();
@@ -144,6 +146,9 @@ void DuplicatesViewController::viewDidLoad()
     });
     connect(m_form->searchField, &QLineEdit::textChanged, this, &DuplicatesViewController::controlTextDidChange);
     rq_nameClearButton(*m_form->searchField);
+    for (QAbstractButton *rule : {m_form->selectNoneButton, m_form->keepOldestButton, m_form->keepNewestButton,
+                                  m_form->selectAllButton, m_form->deselectAllButton, m_form->autoselectButton})
+        rq_announceButtonKey(*rule);
     chainTabOrder();
 }
 
@@ -343,6 +348,7 @@ void DuplicatesViewController::rq_viewDidAppear()
     // The first group is chosen as the screen appears: a rule for the chosen groups used before
     // the set-up below runs would otherwise meet none and do nothing.
     chooseFirstGroup();
+    m_form->filesTableView->setFocus(Qt::OtherFocusReason);
     const QPointer<DuplicatesViewController> self(this);
     RQDispatchAfterMain([self] {
         if (self)
@@ -356,9 +362,10 @@ void DuplicatesViewController::firstRowSetUp()
     // A group chosen since the screen appeared stays chosen.
     if (chosenGroupRows().isEmpty())
         chooseFirstGroup();
-    // A control the user reached since the screen appeared keeps the focus.
+    // The focus is in the groups, on the chosen one, which a screen reader then reads, unless the
+    // user moved it to another control since the screen appeared.
     if (!view()->isAncestorOf(QApplication::focusWidget()))
-        view()->setFocus();
+        m_form->filesTableView->setFocus(Qt::OtherFocusReason);
     updateBottomToolbar();
 }
 

@@ -79,7 +79,7 @@ public:
 
     void rq_viewWillAppear() override;
     void rq_viewDidAppear() override;
-    // Chooses the first visible group when no group is chosen, gives the screen the focus and
+    // Chooses the first visible group when no group is chosen, gives the groups the focus and
     // totals; run 0.2 s after the screen appears, which chooses the first group at once.
     void firstRowSetUp();
 

@@ -108,7 +108,7 @@ void FinalizeWindowController::windowDidLoad()
     connect(m_ui->photosButton, &QPushButton::clicked, this, &FinalizeWindowController::actuallyRemoveFiles);
     connect(m_ui->openPhotosButton, &QPushButton::clicked, this, &FinalizeWindowController::openPhotos);
     connect(m_ui->supportButton, &QPushButton::clicked, this, &FinalizeWindowController::contactSupport);
-    m_keyFilter->addWindow(sheet());
+    m_keyFilter->addList(m_ui->tableView);
     // The list's texts first: the sheet takes the size they need.
     selectionDidChange();
     setState(State::List, m_ui->tableContainerView, m_touchBarView.get());

@@ -84,7 +84,7 @@ void FinishedViewController::viewDidLoad()
     m_ui->totalFreedLabel->setSizeUnitAnimated(m_memoryArray.value(0).toFloat(), m_memoryArray.value(1).toString(),
                                                false);
     m_touchBarLabel = std::make_unique<QLabel>(
-        u"Marrowick freed %1 from your Mac!"_s.arg(m_memoryFormatter.stringFromBytes(m_totalFreed)));
+        u"Marrowick freed %1 from your computer!"_s.arg(m_memoryFormatter.stringFromBytes(m_totalFreed)));
     setTouchBarView(m_touchBarLabel.get());
 
     connect(m_ui->rateButton, &QPushButton::clicked, this, &FinishedViewController::rate);

@@ -52,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -230,10 +231,26 @@ bool usesReturnKey(const QWidget *widget)
 
 } // namespace
 
+void MainWindowController::pressFocusedButton(QAbstractButton &button)
+{
+    if (!button.isEnabled())
+        return;
+    auto *withMenu = qobject_cast<QToolButton *>(&button);
+    if (withMenu && withMenu->menu())
+        withMenu->showMenu();
+    else
+        button.click();
+}
+
 bool MainWindowController::pressDefaultButton(const QKeyEvent &key)
 {
     if (!isReturnKey(key) || usesReturnKey(QApplication::focusWidget()))
         return false;
+    // A focused button takes Return as it takes Space.
+    if (auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget())) {
+        pressFocusedButton(*focused);
+        return true;
+    }
     for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_form->startButton),
                                     static_cast<QAbstractButton *>(m_form->nextButton)}) {
         if (button->isVisibleTo(window()) && button->isEnabled()) {

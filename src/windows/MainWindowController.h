@@ -195,9 +195,10 @@ private:
     void resetOpenButton();
     void showChosenFolders(const QStringList &paths);
     QStringList chosenPaths() const;
-    // Presses the enabled one of Start and Next for Return or Enter, unless the focus widget
-    // takes Return itself; whether it did.
+    // Presses the focused button for Return or Enter, else the enabled one of Start and Next,
+    // unless the focus widget takes Return itself; whether it did.
     bool pressDefaultButton(const QKeyEvent &key);
+    static void pressFocusedButton(QAbstractButton &button);
     void startAgainKeepingDrops();
     void askBeforeGoingBack();
     void beginScanAfterQuittingApplications(const QStringList &paths);

@@ -2,6 +2,7 @@
 
 #include "foundation/RQStringPath.h"
 #include "removal/RemovalList.h"
+#include "scanning/RQDirectory.h"
 #include "scanning/RQDuplicateFiles.h"
 #include "scanning/RQFile.h"
 #include "services/Preferences.h"
@@ -13,6 +14,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +44,71 @@ bool liesInsideAny(const QString &path, const std::vector<QString> &sortedFolder
     }
     return !path.endsWith(u'/')
         && std::binary_search(sortedFolderPaths.begin(), sortedFolderPaths.end(), path + u'/');
+}
+
+bool isTicked(const RQDuplicateFiles &group)
+{
+    return std::any_of(group.duplicates().begin(), group.duplicates().end(),
+                       [](const auto &member) { return member->isSelected(); });
+}
+
+// What a group holds, as the scan told it apart: the kind and the digest of its content.
+using Content = std::pair<bool, Sha1Digest::Bytes>;
+
+std::optional<Content> contentOf(const RQFile &item)
+{
+    const std::optional<Sha1Digest> digest = item.folderDigestContribution();
+    if (!digest)
+        return std::nullopt;
+    return Content{item.isDirectory(), digest->bytes()};
+}
+
+// The folders of the groups that stay whole: unticked, inside no ticked folder, on disk as
+// scanned, and not inside another such folder, so that each item below them is seen once.
+std::vector<const RQDirectory *> stayingFolders(const SelectionRules::Groups &groups,
+                                                const std::vector<QString> &tickedFolderPaths)
+{
+    std::map<QString, const RQDirectory *> staying;
+    for (const auto &group : groups) {
+        if (!group->isDirectory())
+            continue;
+        for (const auto &member : group->duplicates()) {
+            if (!member->isSelected() && !liesInsideAny(member->path(), tickedFolderPaths)
+                && isOnDiskAsScanned(*member))
+                staying.emplace(member->path(), static_cast<const RQDirectory *>(member.get()));
+        }
+    }
+    std::vector<QString> stayingPaths;
+    for (const auto &entry : staying)
+        stayingPaths.push_back(entry.first);
+    std::vector<const RQDirectory *> outermost;
+    for (const auto &[path, folder] : staying) {
+        const QString parentPath = path.left(path.lastIndexOf(u'/', -2) + 1);
+        if (!liesInsideAny(parentPath, stayingPaths))
+            outermost.push_back(folder);
+    }
+    return outermost;
+}
+
+// Takes out of going every content that an unticked item below the folders holds, where the
+// item is inside no ticked folder and still on disk as scanned. A walk with a stack of its own.
+void takeOutContentBelow(const std::vector<const RQDirectory *> &folders, std::set<Content> &going)
+{
+    std::vector<const RQDirectory *> pending(folders.begin(), folders.end());
+    while (!pending.empty() && !going.empty()) {
+        const RQDirectory *folder = pending.back();
+        pending.pop_back();
+        for (const auto &child : folder->children()) {
+            // A ticked item goes, and all it holds with it.
+            if (child->isSelected())
+                continue;
+            if (const auto content = contentOf(*child); content && going.contains(*content)
+                && isOnDiskAsScanned(*child))
+                going.erase(*content);
+            if (child->isDirectory())
+                pending.push_back(static_cast<const RQDirectory *>(child.get()));
+        }
+    }
 }
 
 } // namespace
@@ -129,11 +199,24 @@ bool SelectionRules::tickLeavesNoCopy(const RQDuplicateFiles &group)
 SelectionRules::Groups SelectionRules::whollySelectedGroups(const Groups &groups)
 {
     const std::vector<QString> folders = tickedFolderPaths(groups);
-    Groups wholly;
+    Groups withoutKeptMember;
     for (const auto &group : groups) {
-        const bool hasTicks = std::any_of(group->duplicates().begin(), group->duplicates().end(),
-                                          [](const auto &member) { return member->isSelected(); });
-        if (hasTicks && !keptCopy(*group, folders))
+        if (isTicked(*group) && !keptCopy(*group, folders))
+            withoutKeptMember.push_back(group);
+    }
+    if (withoutKeptMember.empty())
+        return {};
+    // A copy inside a folder that stays stays with it, whether or not the scan made it a member.
+    std::set<Content> going;
+    for (const auto &group : withoutKeptMember) {
+        if (const auto content = contentOf(*group->duplicates().front()))
+            going.insert(*content);
+    }
+    takeOutContentBelow(stayingFolders(groups, folders), going);
+    Groups wholly;
+    for (const auto &group : withoutKeptMember) {
+        const auto content = contentOf(*group->duplicates().front());
+        if (!content || going.contains(*content))
             wholly.push_back(group);
     }
     return wholly;

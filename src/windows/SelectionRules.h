@@ -41,7 +41,8 @@ public:
     static bool tickLeavesNoCopy(const RQDuplicateFiles &group);
 
     // The groups with ticks whose every copy would go: no member that can stay (see
-    // keptCopy). Hidden groups count as much as visible ones.
+    // keptCopy) and no unticked copy of their content inside a folder of the groups that
+    // stays, member or not. Hidden groups count as much as visible ones.
     static Groups whollySelectedGroups(const Groups &groups);
     // "'name' (n copies)", one line per group, counting the copies still on disk as scanned.
     static QString describeGroups(const Groups &groups);

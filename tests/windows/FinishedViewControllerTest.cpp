@@ -90,7 +90,7 @@ TEST_F(FinishedViewControllerTest, NothingRemovedShowsNothingFreedButTheTouchBar
     RQMemoryFormatter formatter;
     formatter.setMinimumUnit(1);
     EXPECT_EQ(screen->touchBarLabel()->text(),
-              u"Marrowick freed %1 from your Mac!"_s.arg(formatter.stringFromBytes(5e6)));
+              u"Marrowick freed %1 from your computer!"_s.arg(formatter.stringFromBytes(5e6)));
     EXPECT_TRUE(screen->touchBarLabel()->text().contains(u"MB"_s));
 }
 

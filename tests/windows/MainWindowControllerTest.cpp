@@ -3,6 +3,7 @@
 #include "controls/MWSpaceLabel.h"
 #include "controls/WindowContentSize.h"
 #include "foundation/RQTimer.h"
+#include "platform/gui/PreviewPanel.h"
 #include "windows/DuplicateDetailsModel.h"
 #include "windows/DuplicateGroupsModel.h"
 #include "windows/DuplicatesViewController.h"
@@ -563,7 +564,16 @@ TEST_F(MainWindowControllerTest, TabAndReturnFollowTheShownButtons)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(results, QStringList({u"nextButton"_s, u"backButton"_s}));
+    // Return presses the focused button: Back, which asks first; then Next, which goes on.
+    form().backButton->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QMessageBox *question = waitForAlert();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), u"Are you sure you want to go back?"_s);
+    press(*question, u"Cancel"_s);
+    ASSERT_TRUE(processEventsUntil([] { return shownAlert() == nullptr; }, 2000));
+    form().nextButton->setFocus();
+    QTest::keyClick(form().nextButton, Qt::Key_Return);
     EXPECT_EQ(controller().currentStep(), 2);
     EXPECT_FALSE(form().startButton->accessibleName().isEmpty());
     EXPECT_FALSE(form().contentView->accessibleName().isEmpty());
@@ -1047,4 +1057,214 @@ TEST_F(MainWindowControllerTest, NamesWithBracketsReadAsOnDisk)
         named = named || shownText(*label).contains(u"'%1'"_s.arg(shownName));
     EXPECT_TRUE(named) << shownName.toStdString();
     expectLabelsShowTheirText(*alert);
+}
+
+namespace {
+
+// docA and docB hold the same two files; loose/index.html is a third copy of one of them.
+QStringList documentationRoots(const TemporaryFolder &folder)
+{
+    for (const QString &root : {u"docA"_s, u"docB"_s}) {
+        folder.writeFile(root + u"/html/index.html"_s, QByteArray(2000, 'i'));
+        folder.writeFile(root + u"/style.css"_s, QByteArray(1000, 's'));
+    }
+    folder.writeFile(u"loose/index.html"_s, QByteArray(2000, 'i'));
+    folder.writeFile(u"loose/notes.txt"_s, "only here");
+    return {folder.filePath(u"docA"_s), folder.filePath(u"docB"_s), folder.filePath(u"loose"_s)};
+}
+
+} // namespace
+
+// Mend: a copy inside a folder that stays was not counted as staying when the scan left it out
+// of its group, so Next warned that every copy of its content would go. Each row applies a
+// rule by mouse and presses Next; only where the content really goes does the alert come.
+TEST_F(MainWindowControllerTest, TheEveryCopyAlertNamesOnlyContentThatKeepsNoCopy)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<QStringList(const TemporaryFolder &)> roots;
+        std::function<void(DuplicatesViewController &)> rule;
+        qsizetype alerted; // groups the alert names
+    };
+    const auto selectAllKeepingNewest = [this](DuplicatesViewController &browser) {
+        m_preferences.setAutoSelectType(1);
+        QTest::mouseClick(browser.form()->selectAllButton, Qt::LeftButton);
+        QMessageBox *question = waitForAlert();
+        ASSERT_NE(question, nullptr);
+        press(*question, u"Select"_s);
+        ASSERT_TRUE(processEventsUntil([] { return shownAlert() == nullptr; }, 2000));
+    };
+    const auto keepAllFrom = [this](const QString &title) {
+        return [this, title](DuplicatesViewController &browser) {
+            QTest::mouseClick(browser.form()->autoselectButton, Qt::LeftButton);
+            QMenu *menu = browser.autoselectMenu();
+            ASSERT_TRUE(menu->isVisible());
+            for (int step = 0; step < 8 && (!menu->activeAction() || menu->activeAction()->text() != title); ++step)
+                QTest::keyClick(menu, Qt::Key_Down);
+            ASSERT_EQ(menu->activeAction()->text(), title);
+            QTest::keyClick(menu, Qt::Key_Return);
+            QMessageBox *question = waitForAlert();
+            ASSERT_NE(question, nullptr);
+            press(*question, u"Select"_s);
+            ASSERT_TRUE(processEventsUntil([] { return shownAlert() == nullptr; }, 2000));
+        };
+    };
+    const Row rows[] = {
+        {"A/p.bin goes with A, B/p.bin stays with B",
+         [](const TemporaryFolder &trees) { return QStringList{treeWithAFileOlderThanItsFolderCopy(trees)}; },
+         selectAllKeepingNewest, 0},
+        {"docA goes, docB and what it holds stay", documentationRoots,
+         keepAllFrom(u"Keep all from 'docB'"_s), 0},
+        {"docA and docB both go", documentationRoots,
+         [&](DuplicatesViewController &browser) {
+             keepAllFrom(u"Keep all from 'docB'"_s)(browser);
+             for (const auto &group : browser.groupsModel()->groups()) {
+                 for (const auto &member : group->duplicates())
+                     member->setSelected(member->isDirectory());
+             }
+         },
+         1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const TemporaryFolder trees;
+        makeWindow();
+        scan(row.roots(trees));
+        ASSERT_TRUE(controller().hasResults());
+        QTest::mouseClick(form().nextButton, Qt::LeftButton);
+        ASSERT_EQ(controller().currentStep(), 2);
+        DuplicatesViewController &browser = *controller().duplicatesViewController();
+        row.rule(browser);
+        browser.actuallyUpdateBottomToolbar();
+        ASSERT_TRUE(form().nextButton->isEnabled());
+
+        QTest::mouseClick(form().nextButton, Qt::LeftButton);
+        QMessageBox *alert = waitForAlert();
+        if (row.alerted == 0) {
+            EXPECT_EQ(alert, nullptr) << alert->informativeText().toStdString();
+            EXPECT_TRUE(controller().showingFinalizeWindow());
+        } else {
+            // The folders docA and docB; the loose copy of index.html stays.
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->informativeText().split(u'\n').size(), row.alerted);
+            EXPECT_FALSE(alert->informativeText().contains(u"index.html"_s));
+            EXPECT_FALSE(controller().showingFinalizeWindow());
+        }
+        closeAlerts();
+        if (FinalizeWindowController *sheet = controller().finalizeWindowController())
+            sheet->didClickCancelButton();
+    }
+}
+
+namespace {
+
+// Three copies of one file, made a little apart: a.txt is the oldest and c.txt the newest.
+QString treeOfThreeDatedCopies(const TemporaryFolder &folder)
+{
+    for (const QString &name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}) {
+        folder.writeFile(u"dated/"_s + name, "the same bytes");
+        QThread::msleep(20);
+    }
+    return folder.filePath(u"dated"_s);
+}
+
+} // namespace
+
+// Mend: Space on a rule button opened the preview and Return did nothing, so no rule could be
+// applied by keyboard. Each row moves the focus by Tab from the groups to a rule button, or
+// stays in the groups for the rule's own key, presses the key as sent to the window, answers
+// any question or menu by keys, and reads the ticks; the preview never opens from a button.
+TEST_F(MainWindowControllerTest, TheRuleButtonsArePressedBySpaceReturnAndTheirOwnKeys)
+{
+    using Form = Ui::DuplicatesViewController;
+    struct Row
+    {
+        const char *what;
+        std::function<QWidget *(Form &)> focus;
+        QKeyCombination key;
+        QString ticked; // of a.txt, b.txt and c.txt, all ticked before
+    };
+    const auto groups = [](Form &browser) -> QWidget * { return browser.filesTableView; };
+    m_preferences.setAutoSelectType(1);
+    const Row rows[] = {
+        {"Keep All by Space", [](Form &browser) { return browser.selectNoneButton; }, Qt::Key_Space, u""_s},
+        {"Keep Oldest by Return", [](Form &browser) { return browser.keepOldestButton; }, Qt::Key_Return,
+         u"b.txt c.txt"_s},
+        {"Keep Newest by Space", [](Form &browser) { return browser.keepNewestButton; }, Qt::Key_Space,
+         u"a.txt b.txt"_s},
+        {"Select All by Return, keeping the newest", [](Form &browser) { return browser.selectAllButton; },
+         Qt::Key_Return, u"a.txt b.txt"_s},
+        {"Deselect All by Space", [](Form &browser) { return browser.deselectAllButton; }, Qt::Key_Space, u""_s},
+        {"Auto Select by Return", [](Form &browser) { return browser.autoselectButton; }, Qt::Key_Return,
+         u"b.txt c.txt"_s},
+        {"Keep Newest by Alt+N from the groups", groups, Qt::ALT | Qt::Key_N, u"a.txt b.txt"_s},
+        {"Keep All by Alt+A from the groups", groups, Qt::ALT | Qt::Key_A, u""_s},
+        {"Select All by Alt+S from the groups, keeping the newest", groups, Qt::ALT | Qt::Key_S, u"a.txt b.txt"_s},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const TemporaryFolder trees;
+        makeWindow();
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        const QString tree = treeOfThreeDatedCopies(trees);
+        scan({tree});
+        QTest::mouseClick(form().nextButton, Qt::LeftButton);
+        ASSERT_EQ(controller().currentStep(), 2);
+        finishTransitions();
+        // The window lost its activation to the scan's windows; the user comes back to it.
+        processEventsFor(50);
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        DuplicatesViewController &browser = *controller().duplicatesViewController();
+        ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == browser.form()->filesTableView; }));
+        for (const auto &copy : browser.groupsModel()->groups().front()->duplicates())
+            copy->setSelected(true);
+
+        QWidget *target = row.focus(*browser.form());
+        for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != target; ++tabs)
+            QTest::keyClick(window().windowHandle(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        QTest::keyClick(window().windowHandle(), row.key.key(), row.key.keyboardModifiers());
+        // A question or the rules' menu may come; each is answered by keys.
+        processEventsUntil([&] { return shownAlert() || browser.autoselectMenu()->isVisible()
+                                        || tickedBelow(browser, tree).join(u' ') == row.ticked; }, 1000);
+        if (QMenu *menu = browser.autoselectMenu(); menu->isVisible()) {
+            const auto onKeepOldest = [menu] {
+                return menu->activeAction() && menu->activeAction()->text() == u"Keep Oldest Duplicates"_s;
+            };
+            for (int step = 0; step < 4 && !onKeepOldest(); ++step)
+                QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+            waitForAlert();
+        }
+        if (QMessageBox *question = shownAlert())
+            QTest::keyClick(question->windowHandle(), Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return tickedBelow(browser, tree).join(u' ') == row.ticked; }, 2000))
+            << tickedBelow(browser, tree).join(u' ').toStdString();
+        const PreviewPanel *panel = PreviewPanel::existingPanel();
+        EXPECT_FALSE(panel && panel->isVisible());
+        closeAlerts();
+    }
+}
+
+// The keys of the rules are told in the buttons' tips, which screen readers read as well.
+TEST_F(MainWindowControllerTest, TheRuleButtonsTipsTellTheirKeys)
+{
+    scan({treeWithDuplicates()});
+    QTest::mouseClick(form().nextButton, Qt::LeftButton);
+    const Ui::DuplicatesViewController &browser = *controller().duplicatesViewController()->form();
+    const std::pair<QAbstractButton *, QString> tips[] = {
+        {browser.selectNoneButton, u"Untick the chosen groups (Alt+A)"_s},
+        {browser.keepOldestButton, u"Keep the oldest copy of each chosen group (Alt+O)"_s},
+        {browser.keepNewestButton, u"Keep the newest copy of each chosen group (Alt+N)"_s},
+        {browser.selectAllButton, u"Tick every copy but one of each shown group (Alt+S)"_s},
+        {browser.deselectAllButton, u"Untick every shown group (Alt+D)"_s},
+        {browser.autoselectButton, u"Choose a rule that ticks the copies of every shown group (Alt+L)"_s},
+    };
+    for (const auto &[button, tip] : tips) {
+        EXPECT_EQ(button->toolTip(), tip);
+        EXPECT_EQ(button->accessibleDescription(), tip);
+    }
 }

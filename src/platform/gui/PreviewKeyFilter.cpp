@@ -1,5 +1,6 @@
 #include "platform/gui/PreviewKeyFilter.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +17,11 @@ PreviewKeyFilter::PreviewKeyFilter(QObject *parent)
 PreviewKeyFilter::~PreviewKeyFilter()
 {
     remove();
+}
+
+void PreviewKeyFilter::addList(QAbstractItemView *list)
+{
+    m_lists.append(list);
 }
 
 void PreviewKeyFilter::addWindow(QWidget *window)
@@ -108,6 +114,10 @@ bool PreviewKeyFilter::eventFilter(QObject *watched, QEvent *event)
 
 bool PreviewKeyFilter::watches(const QWidget *widget) const
 {
+    for (const QPointer<QAbstractItemView> &list : m_lists) {
+        if (list == widget)
+            return true;
+    }
     const QWidget *window = widget->window();
     for (const QPointer<QWidget> &watched : m_windows) {
         if (watched && watched->window() == window)

@@ -5,13 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractItemView;
 class QKeyEvent;
 
-// Takes the keys of a file list before any view of the watched windows sees them (an item view
-// would tick its current row on Space): plain Space asks for the preview, Ctrl+Space for a tick
-// of the current row, Ctrl+Return for showing it in the file manager. While a text field or
-// spin box has focus, these keys work there as usual. Installed on the application while the
-// results are shown, removed while the removal sheet is open.
+// Takes the keys of a file list before the list sees them (an item view would tick its current
+// row on Space): plain Space asks for the preview, Ctrl+Space for a tick of the current row,
+// Ctrl+Return for showing it in the file manager. The keys are taken only while a watched list
+// has the focus, or anywhere in a watched window (the preview panel): elsewhere a focused button
+// takes Space as a press, and a text field or spin box a typed space. Installed on the
+// application while the results are shown, removed while the removal sheet is open.
 class PreviewKeyFilter final : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,8 @@ public:
     ~PreviewKeyFilter() override;
     Q_DISABLE_COPY_MOVE(PreviewKeyFilter)
 
-    // Key presses are taken only in these windows.
+    // Key presses are taken only in these lists and anywhere in these windows.
+    void addList(QAbstractItemView *list);
     void addWindow(QWidget *window);
 
     void install();
@@ -48,6 +51,7 @@ private:
     bool watches(const QWidget *widget) const;
     static bool typesText(const QWidget *focus);
 
+    QList<QPointer<QAbstractItemView>> m_lists;
     QList<QPointer<QWidget>> m_windows;
     bool m_installed = false;
 };
