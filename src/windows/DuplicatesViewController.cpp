@@ -147,8 +147,11 @@ void DuplicatesViewController::viewDidLoad()
     connect(m_form->searchField, &QLineEdit::textChanged, this, &DuplicatesViewController::controlTextDidChange);
     rq_nameClearButton(*m_form->searchField);
     for (QAbstractButton *rule : {m_form->selectNoneButton, m_form->keepOldestButton, m_form->keepNewestButton,
-                                  m_form->selectAllButton, m_form->deselectAllButton, m_form->autoselectButton})
+                                  m_form->selectAllButton, m_form->deselectAllButton, m_form->autoselectButton}) {
         rq_announceButtonKey(*rule);
+        // Tab reaches the rules; a click leaves the focus in the lists, where Return means Next.
+        rule->setFocusPolicy(Qt::TabFocus);
+    }
     chainTabOrder();
 }
 

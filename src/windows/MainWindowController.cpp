@@ -221,11 +221,13 @@ bool isReturnKey(const QKeyEvent &key)
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
 }
 
-// Fields, lists and the like act on Return themselves; it is theirs even when they let it pass.
+// Fields and the like act on Return themselves; it is theirs even when they let it pass. A list
+// takes it only to edit its current item: from a list that edits nothing Return goes on to Next.
 bool usesReturnKey(const QWidget *widget)
 {
-    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractItemView *>(widget)
-        || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget)
+    if (const auto *list = qobject_cast<const QAbstractItemView *>(widget))
+        return list->currentIndex().flags().testFlag(Qt::ItemIsEditable);
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget)
         || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
 }
 

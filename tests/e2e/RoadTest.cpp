@@ -539,10 +539,10 @@ TEST_F(RoadTest, PermanentDeletionIsAnnouncedAndTheKeyboardTicks)
 
     ASSERT_NO_FATAL_FAILURE(chooseAndScan(tree, false));
     ASSERT_NO_FATAL_FAILURE(selectKeepingOldest(tree.extraBytes(), false));
-    // The focus is on "Auto Select…", which was clicked; six steps back along the row of buttons
-    // is the list of copies, on the first group's oldest copy (the largest group comes first).
-    ASSERT_NO_FATAL_FAILURE(press({u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s, u"shift+Tab"_s,
-                                   u"shift+Tab"_s, u"Down"_s, u"ctrl+space"_s}));
+    // The focus stays in the groups, where the results put it, when "Auto Select…" is clicked;
+    // one step on is the list of copies, on the first group's oldest copy (the largest group
+    // comes first).
+    ASSERT_NO_FATAL_FAILURE(press({u"Tab"_s, u"Down"_s, u"ctrl+space"_s}));
     const DuplicateTree::Group &largest = tree.groups().at(1);
     ASSERT_EQ(largest.members.size(), 3);
     const qint64 bytes = tree.extraBytes() - largest.memberSize;
@@ -558,8 +558,8 @@ TEST_F(RoadTest, PermanentDeletionIsAnnouncedAndTheKeyboardTicks)
 
     QStringList removed = tree.keepOldestTicked();
     ASSERT_TRUE(removed.removeOne(largest.members.at(1)));
-    // Return in the list is the list's: Tab leaves it for the buttons, where Return means Next.
-    const QString sheet = pressForNewWindow({u"Tab"_s, u"Return"_s});
+    // The list edits nothing, so Return in it means Next.
+    const QString sheet = pressForNewWindow({u"Return"_s});
     ASSERT_FALSE(sheet.isEmpty()) << "the removal sheet did not open";
     const std::optional<ScreenLine> sheetLine = m_application->waitForScreen(
         [](const ScreenLine &line) { return line.state == u"sheet"_s && line.texts.contains(u"path1"_s); });

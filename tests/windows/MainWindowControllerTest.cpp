@@ -744,8 +744,9 @@ TEST_F(MainWindowControllerTest, ReturnPressesTheEnabledDefaultButtonUnlessTheFo
          [browserForm] { return browserForm()->filesTableView; }, 2, false, false},
         {"browser, ticked, focus in the search field", toTickedResults,
          [browserForm] { return browserForm()->searchField; }, 2, false, false},
+        // The lists edit nothing, so Return in them goes on to Next.
         {"browser, ticked, focus in the copies", toTickedResults,
-         [browserForm] { return browserForm()->detailsTableView; }, 2, false, false},
+         [browserForm] { return browserForm()->detailsTableView; }, 2, true, false},
         {"browser, ticked, focus on the screen", toTickedResults,
          [this] { return controller().duplicatesViewController()->view(); }, 2, true, false},
     };
