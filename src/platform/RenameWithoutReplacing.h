@@ -3,8 +3,9 @@
 // Moves `from` (relative to fromFd) to `to` (relative to toFd), never over anything already
 // named `to`. Where the file system refuses the flag that makes a rename refuse a taken name (NFS
 // and some FUSE file systems answer EINVAL), anything but a folder moves by a new link at `to`,
-// which fails when the name is taken, then the unlink of `from` once it is seen to name the same
-// file still; a folder has no such way and does not move. 0, or the errno of the failure: EEXIST
+// which fails when the name is taken; `from` is then renamed to a name of this program's own in
+// its folder and unlinked there only when it is the file linked, so that a file another program
+// saved at `from` meanwhile stays there. A folder has no such way and does not move. 0, or the errno of the failure: EEXIST
 // when the name is taken, ENOTSUP when no move can be made without the risk of replacing.
 int renameWithoutReplacing(int fromFd, const char *from, int toFd, const char *to);
 

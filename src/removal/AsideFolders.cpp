@@ -144,8 +144,10 @@ bool AsideFolders::placeLink(FolderObject folderObject, int folderFd, const QByt
     // Recorded once made, without a sync: a kill before the record is written leaves a link the
     // next start does not know for its own, and the item then goes to the Trash instead of back.
     struct stat link {};
-    if (::fstatat(folderFd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
-        m_journal->addLink({m_folderIndexes.at(folderObject), name, link.st_ino, target});
+    if (::fstatat(folderFd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+        if (const int error = m_journal->addLink({m_folderIndexes.at(folderObject), name, link.st_ino, target}))
+            stopRecording(error);
+    }
     return true;
 }
 
@@ -179,10 +181,15 @@ bool AsideFolders::beginJournal()
     m_journal = AsideJournal::begin(m_name, m_itemFolders);
     if (m_journal)
         return true;
-    m_recordError = errno;
-    SystemLog::write(u"Could not record where this removal puts items aside (%1), so no item was moved: %2"_s.arg(
-        AsideJournal::folderPath(), QString::fromLocal8Bit(::strerror(*m_recordError))));
+    stopRecording(errno);
     return false;
+}
+
+void AsideFolders::stopRecording(int error)
+{
+    m_recordError = error;
+    SystemLog::write(u"Could not record where this removal puts items aside (%1), so no item was moved from "
+                     u"then on: %2"_s.arg(AsideJournal::folderPath(), QString::fromLocal8Bit(::strerror(error))));
 }
 
 AsideFolders::Place *AsideFolders::placeFor(std::uint64_t mount, int folderFd, std::size_t index)
@@ -253,8 +260,8 @@ int AsideFolders::makeOwnFolder(Place &place, OwnFolder &own, bool deletion)
             error = checkMadeFolder(fd->get(), record.folder);
         if (!error)
             record.folder.location = VolumeLocation::of(fd->get(), record.folder.path, m_mounts);
-        if (!error)
-            error = m_journal->addOwnFolder(record);
+        if (!error && (error = m_journal->addOwnFolder(record)) != 0)
+            stopRecording(error);
         if (error) {
             ::unlinkat(place.folder->get(), name.constData(), AT_REMOVEDIR);
             errno = error;

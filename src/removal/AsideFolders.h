@@ -52,12 +52,14 @@ public:
     int deletionFolderBeside(FolderObject folderObject);
     // Makes a link to the target in the place of the entry name of the opened folder, whose
     // object folderBeside answered for, never over anything, and records it with its inode, so
-    // that the next start knows it for the removal's own. false with errno set when none was made.
+    // that the next start knows it for the removal's own. false with errno set when none was made;
+    // a link made that could not be recorded stops the recording (recordError()).
     bool placeLink(FolderObject folderObject, int folderFd, const QByteArray &name, const QByteArray &target);
     // Records that an info file of the name is about to be made in the trash at the path, so that
     // the next start takes it away should a kill keep its item from arriving.
     void noteTrashInfo(const QString &trashPath, const QByteArray &name);
-    // The errno of the record that could not be written and synced; none while it could.
+    // The errno of the record that could not be written and synced; none while it could. Once set,
+    // no more items move aside: folderBeside refuses.
     std::optional<int> recordError() const { return m_recordError; }
 
 private:
@@ -83,6 +85,8 @@ private:
     static constexpr std::size_t volumePlace = std::size_t(-1);
 
     bool beginJournal();
+    // A record that could not be written stops the items from moving aside from now on.
+    void stopRecording(int error);
     Place *placeFor(std::uint64_t mount, int folderFd, std::size_t index);
     Place *itemFolderPlace(std::uint64_t mount, int folderFd, std::size_t index);
     int ownSubfolder(Place &place, OwnFolder &own, bool deletion, std::size_t index);

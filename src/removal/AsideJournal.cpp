@@ -1,11 +1,14 @@
 #include "removal/AsideJournal.h"
 
+#include "platform/SystemLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +24,8 @@ int writeAll(int fd, const QByteArray &bytes)
         const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (count < 0 && errno != EINTR)
             return errno;
+        if (count == 0)
+            return EIO;
         if (count > 0)
             written += count;
     }
@@ -53,12 +58,12 @@ std::unique_ptr<AsideJournal> AsideJournal::begin(const QByteArray &name, const 
     const QByteArray partName = name + partSuffix;
     const int fd = ::openat(journalFd, partName.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             S_IRUSR | S_IWUSR);
-    std::unique_ptr<AsideJournal> record(new AsideJournal(fd, journalFd, name));
-    if (fd < 0)
-        return nullptr;
     QByteArray text = AsideRecord::header();
     for (const AsideRecord::Folder &folder : folders)
         text += AsideRecord::itemFolderLine(folder);
+    std::unique_ptr<AsideJournal> record(new AsideJournal(fd, journalFd, name, text.size()));
+    if (fd < 0)
+        return nullptr;
     int error = ::flock(fd, LOCK_EX) != 0 ? errno : writeAll(fd, text);
     if (!error && ::fdatasync(fd) != 0)
         error = errno;
@@ -79,9 +84,9 @@ int AsideJournal::addOwnFolder(const AsideRecord::OwnFolder &own)
     return append(AsideRecord::ownFolderLine(own), true);
 }
 
-void AsideJournal::addLink(const AsideRecord::Link &link)
+int AsideJournal::addLink(const AsideRecord::Link &link)
 {
-    append(AsideRecord::linkLine(link), false);
+    return append(AsideRecord::linkLine(link), false);
 }
 
 void AsideJournal::addTrash(const QByteArray &trashPath)
@@ -96,9 +101,15 @@ void AsideJournal::addTrashInfo(const AsideRecord::TrashInfo &info)
 
 int AsideJournal::append(const QByteArray &line, bool synced)
 {
-    // One write of one whole line, at the end (O_APPEND).
-    if (const int error = writeAll(m_record.get(), line))
+    // One write of one whole line, at the end (O_APPEND). A line cut short (a full disk, a quota)
+    // is cut off again, so that the record reads whole.
+    if (const int error = writeAll(m_record.get(), line)) {
+        if (::ftruncate(m_record.get(), m_size) != 0)
+            SystemLog::write(u"Could not cut the torn last line off the removal record %1/%2: %3"_s.arg(
+                folderPath(), QFile::decodeName(m_name), QString::fromLocal8Bit(::strerror(errno))));
         return error;
+    }
+    m_size += line.size();
     return synced && ::fdatasync(m_record.get()) != 0 ? errno : 0;
 }
 

@@ -27,9 +27,10 @@ public:
 
     // Adds a folder the removal made, synced; 0 or the errno of the failure.
     int addOwnFolder(const AsideRecord::OwnFolder &own);
-    // Adds a link made in an item's place. Not synced: a link the record misses is only not
-    // taken for the removal's own, and its item goes to the Trash instead of back.
-    void addLink(const AsideRecord::Link &link);
+    // Adds a link made in an item's place; 0 or the errno of the failure. Not synced: a link the
+    // record misses is only not taken for the removal's own, and its item goes to the Trash
+    // instead of back.
+    int addLink(const AsideRecord::Link &link);
     // Adds a trash, or an info file about to be made in one, not synced either: a kill leaves the
     // written lines to the next start, which takes away an info file whose item never arrived.
     void addTrash(const QByteArray &trashPath);
@@ -42,15 +43,18 @@ public:
     static constexpr QByteArrayView partSuffix = ".part";
 
 private:
-    AsideJournal(int recordFd, int folderFd, QByteArray name)
-        : m_record(recordFd), m_folder(folderFd), m_name(std::move(name))
+    AsideJournal(int recordFd, int folderFd, QByteArray name, qsizetype size)
+        : m_record(recordFd), m_folder(folderFd), m_name(std::move(name)), m_size(size)
     {
     }
 
+    // 0, or the errno of the write or the sync that failed; the record then holds what it held.
     int append(const QByteArray &line, bool synced);
 
     // Open and locked while the removal runs: the lock tells a recovery that it still does.
     FileDescriptor m_record;
     FileDescriptor m_folder;
     QByteArray m_name;
+    // The bytes of the whole lines written.
+    qsizetype m_size;
 };

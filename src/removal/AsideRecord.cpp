@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -114,6 +115,14 @@ bool readTrashInfo(const QList<QByteArray> &fields, AsideRecord &record)
     return true;
 }
 
+// The item folders' lines are written whole before the record gets its name: one cut short is
+// damage. Any line after them may be cut short by a full disk or a kill while it is written.
+bool isItemFolderLineStart(QByteArrayView torn)
+{
+    const QByteArrayView kind = "folder ";
+    return !torn.isEmpty() && kind.startsWith(torn.first(std::min(torn.size(), kind.size())));
+}
+
 // lastFolder: the folder of the line before, which a volume line tells more of.
 bool readLine(const QByteArray &line, AsideRecord &record, AsideRecord::Folder *&lastFolder)
 {
@@ -182,10 +191,11 @@ QByteArray AsideRecord::trashInfoLine(const TrashInfo &info)
 
 std::optional<AsideRecord> AsideRecord::read(const QByteArray &text)
 {
-    if (!text.startsWith(header()) || !text.endsWith('\n'))
+    const qsizetype wholeSize = text.lastIndexOf('\n') + 1;
+    if (!text.startsWith(header()) || isItemFolderLineStart(text.sliced(wholeSize)))
         return std::nullopt;
     AsideRecord record;
-    const QList<QByteArray> lines = text.sliced(header().size()).chopped(1).split('\n');
+    const QList<QByteArray> lines = text.first(wholeSize).sliced(header().size()).split('\n');
     // The folders' lists are reserved, so that lastFolder stays where it points.
     record.itemFolders.reserve(std::size_t(lines.size()));
     record.ownFolders.reserve(std::size_t(lines.size()));

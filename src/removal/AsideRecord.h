@@ -63,7 +63,9 @@ struct AsideRecord
     static QByteArray trashLine(const QByteArray &trashPath);
     static QByteArray trashInfoLine(const TrashInfo &info);
     // The record, or none when it does not read whole, or names a folder of the remover's that
-    // is not of its form (an absolute path whose last name carries the remover's prefix).
+    // is not of its form (an absolute path whose last name carries the remover's prefix). A last
+    // line cut short after the item folders' is passed over: the removal wrote it last and had
+    // moved nothing by it yet.
     static std::optional<AsideRecord> read(const QByteArray &text);
     // The name of the folder the removal made is one of its own form.
     static bool isOwnFolderName(const QByteArray &name);

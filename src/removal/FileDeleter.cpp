@@ -1,6 +1,9 @@
 #include "removal/FileDeleter.h"
 
+#include "platform/CheckedInstant.h"
 #include "platform/FileDescriptor.h"
+#include "platform/RenameWithoutReplacing.h"
+#include "removal/EntryIdentity.h"
 #include "removal/FolderDescent.h"
 #include "removal/RemovalError.h"
 #include "removal/ScannedInside.h"
@@ -13,11 +16,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The walk met an entry the scan did not see there, or saw otherwise; never an errno value.
 constexpr int changedAfterScan = -1;
+
+// The name each entry below the folder being removed takes in that folder's top to be checked and
+// removed: one of the remover's own form.
+constexpr const char *captureName = ".marrowick-entry-being-removed";
 
 // One pass over an entry and everything below it on its file system: removing it, or only
 // adding up what removing it would take.
@@ -29,6 +38,14 @@ struct Pass
     UnlinkedFileReleaser *releaser = nullptr;
     // What the scan saw below the folder, when only that may go.
     ScannedInside *scanned = nullptr;
+    // Where each entry below the folder is moved to be checked and removed (under captureName),
+    // so that another program's file saved at its name meanwhile takes the name and never the
+    // removal: the top of the folder being removed, where no other program puts that name. That
+    // folder itself lies in holderFd, where no other program puts names.
+    int captureFd = -1;
+    int holderFd = -1;
+    // The files that lost a name here and keep others.
+    std::vector<RQFileIdentity> *otherNamesKept = nullptr;
 };
 
 // Bytes leave the disk only with a file's last name.
@@ -61,6 +78,67 @@ int visitFile(int folderFd, const char *name, const struct stat &status, Pass &p
     return 0;
 }
 
+// Moves the entry name of the walk's folder to the capture name; 0 or the errno of the failure.
+int capture(int folderFd, const char *name, const Pass &pass)
+{
+    return renameWithoutReplacing(folderFd, name, pass.captureFd, captureName);
+}
+
+// Gives the captured entry its name back, never over anything: where the name is taken again, it
+// stays captured, and goes back with what is left of the folder being removed.
+void release(int folderFd, const char *name, const Pass &pass)
+{
+    renameWithoutReplacing(pass.captureFd, captureName, folderFd, name);
+}
+
+// A file below the folder: captured, read again there, and unlinked there only while it is the file
+// the walk read (but for the status change time the move set).
+int removeFileEntry(const FolderDescent &walk, Pass &pass)
+{
+    if (const int error = capture(walk.folderFd(), walk.name(), pass))
+        return error;
+    RQFileIdentity captured;
+    struct stat status {};
+    const int readError = EntryIdentity::read(pass.captureFd, captureName, captured, &status);
+    captured.changeTimeNs = walk.identity().changeTimeNs;
+    if (readError || captured != walk.identity()) {
+        release(walk.folderFd(), walk.name(), pass);
+        return changedAfterScan;
+    }
+    CheckedInstant::reached();
+    if (const int error = visitFile(pass.captureFd, captureName, status, pass))
+        return error;
+    if (S_ISREG(status.st_mode) && status.st_nlink > 1 && pass.otherNamesKept)
+        pass.otherNamesKept->push_back(walk.identity());
+    return 0;
+}
+
+// The folder the walk just left, emptied: removed where it lies when it is the folder being removed
+// (which lies where no other program puts names), else captured, checked to be the folder the
+// walk entered, and removed there. One that is not empty holds an entry written after it was read.
+int removeLeftFolder(const FolderDescent &walk, const Pass &pass)
+{
+    const int parentFd = walk.folderFd();
+    const bool isTop = parentFd == pass.holderFd;
+    if (!isTop) {
+        if (const int error = capture(parentFd, walk.name(), pass))
+            return error;
+        struct stat status {};
+        if (::fstatat(pass.captureFd, captureName, &status, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISDIR(status.st_mode) || std::pair(status.st_dev, status.st_ino) != walk.leftFolder()) {
+            release(parentFd, walk.name(), pass);
+            return changedAfterScan;
+        }
+        CheckedInstant::reached();
+    }
+    if (::unlinkat(isTop ? parentFd : pass.captureFd, isTop ? walk.name() : captureName, AT_REMOVEDIR) == 0)
+        return 0;
+    const int error = errno;
+    if (!isTop)
+        release(parentFd, walk.name(), pass);
+    return error == ENOTEMPTY && pass.scanned ? changedAfterScan : error;
+}
+
 // The entry the walk just met: a file is visited, a folder entered.
 int visitEntry(FolderDescent &walk, dev_t device, Pass &pass)
 {
@@ -70,7 +148,7 @@ int visitEntry(FolderDescent &walk, dev_t device, Pass &pass)
         return changedAfterScan;
     const struct stat &status = walk.status();
     if (!S_ISDIR(status.st_mode))
-        return visitFile(walk.folderFd(), walk.name(), status, pass);
+        return pass.removing ? removeFileEntry(walk, pass) : visitFile(walk.folderFd(), walk.name(), status, pass);
     if (status.st_dev != device)
         return EXDEV;
     if (const int error = walk.enter())
@@ -87,6 +165,17 @@ int visitFolder(int folderFd, const char *name, const struct stat &status, Pass 
     FolderDescent walk(folderFd, name, status.st_dev, status.st_ino, true);
     if (const int error = walk.start())
         return error;
+    const FileDescriptor top(pass.removing ? ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                           : -1);
+    if (pass.removing) {
+        struct stat opened {};
+        if (top.get() < 0 || ::fstat(top.get(), &opened) != 0)
+            return errno;
+        if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
+            return ESTALE;
+        pass.captureFd = top.get();
+        pass.holderFd = folderFd;
+    }
     for (;;) {
         switch (walk.next()) {
         case FolderDescent::Step::Entry:
@@ -96,9 +185,10 @@ int visitFolder(int folderFd, const char *name, const struct stat &status, Pass 
         case FolderDescent::Step::Leave:
             if (pass.scanned)
                 pass.scanned->leave();
-            if (pass.removing && ::unlinkat(walk.folderFd(), walk.name(), AT_REMOVEDIR) != 0)
-                // Not empty once the entries it had went: it holds one written after it was read.
-                return errno == ENOTEMPTY && pass.scanned ? changedAfterScan : errno;
+            if (pass.removing) {
+                if (const int error = removeLeftFolder(walk, pass))
+                    return error;
+            }
             break;
         case FolderDescent::Step::End:
             return 0;
@@ -134,7 +224,7 @@ FileDeleter::Removal FileDeleter::removeEntry(int folderFd, const QByteArray &na
 {
     struct stat status {};
     if (::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return {RQError::fileSystemError(errno, path), 0};
+        return {RQError::fileSystemError(errno, path), 0, {}};
     return removeEntryAsRead(folderFd, name, status, kind, path);
 }
 
@@ -145,7 +235,8 @@ FileDeleter::Removal FileDeleter::removeEntryAsRead(int folderFd, const QByteArr
     std::optional<ScannedInside> scanned;
     if (scannedFolder && kind == Kind::Folder)
         scanned.emplace(*scannedFolder);
-    Pass pass{true, 0, releaser, scanned ? &*scanned : nullptr};
+    Removal removal;
+    Pass pass{true, 0, releaser, scanned ? &*scanned : nullptr, -1, -1, &removal.otherNamesKept};
     int error = kindErrno(status, kind);
     // A folder that becomes anything else after the check is refused by the open with
     // O_DIRECTORY | O_NOFOLLOW.
@@ -153,16 +244,18 @@ FileDeleter::Removal FileDeleter::removeEntryAsRead(int folderFd, const QByteArr
         error = kind == Kind::File ? visitFile(folderFd, name.constData(), status, pass)
                                    : visitFolder(folderFd, name.constData(), status, pass);
     }
+    removal.bytesRemoved = pass.bytes;
     if (error == changedAfterScan)
-        return {RemovalError::error(RemovalError::ChangedAfterScan), pass.bytes};
-    if (error)
-        return {RQError::fileSystemError(error, path), pass.bytes};
-    return {std::nullopt, pass.bytes};
+        removal.error = RemovalError::error(RemovalError::ChangedAfterScan);
+    else if (error)
+        removal.error = RQError::fileSystemError(error, path);
+    return removal;
 }
 
 quint64 FileDeleter::sizeOfEntry(int folderFd, const QByteArray &name, const struct stat &status)
 {
-    Pass pass{false};
+    Pass pass;
+    pass.removing = false;
     if (S_ISDIR(status.st_mode))
         visitFolder(folderFd, name.constData(), status, pass);
     else

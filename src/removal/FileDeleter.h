@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/RQError.h"
+#include "scanning/RQFileIdentity.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct stat;
 class RQDirectory;
@@ -27,6 +29,9 @@ public:
     {
         std::optional<RQError> error;
         quint64 bytesRemoved = 0;
+        // The files below a folder that lost a name there and keep others, whose status change
+        // time the removal set.
+        std::vector<RQFileIdentity> otherNamesKept;
     };
 
     FileDeleter() = delete;
@@ -40,7 +45,10 @@ public:
     // the first error; what was removed before stays removed. The path names the item in errors.
     static Removal removeEntry(int folderFd, const QByteArray &name, Kind kind, const QString &path);
     // removeEntry for an entry whose status was just read where no other program reaches it (a
-    // folder only this program knows), so that it is not read again. The files whose blocks go
+    // folder only this program knows), so that it is not read again. Each entry below a folder is
+    // moved to the folder's top under a name of the remover's own before it is read again and
+    // removed, so that a file another program saves at its name meanwhile is never the one
+    // removed; a kill leaves it there, in the folder, under that name. The files whose blocks go
     // with them are handed to the releaser, when given, to be let go of there. With the scan's
     // record of the folder, only what the scan saw goes: each entry's name, kind and identity
     // are matched against the record before it goes, and an entry that the scan did not see

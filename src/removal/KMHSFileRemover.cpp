@@ -203,17 +203,11 @@ void KMHSFileRemover::permanentlyRemoveFiles(const FileList &chunk, bool withAli
         // swapped meanwhile never makes an unlisted file go.
         m_locator->noteChangedByRemoval(item.identity());
         const int aside = m_asideFolders->folderBeside(item.folder(), item.folderObject());
-        if (const auto recordFailure = m_asideFolders->recordError()) {
-            recordError(*file, RemovalError::notRecorded(*recordFailure, AsideJournal::folderPath()));
-            continue;
-        }
         const int moveError = aside < 0 ? errno
                                         : renameIntoOwnFolder(item.folder(), item.name().constData(), aside,
                                                               item.name().constData());
         if (moveError) {
-            // ESTALE: the item's folder is not the one recorded at its path.
-            recordError(*file, moveError == ESTALE ? RemovalError::error(RemovalError::ChangedAfterScan)
-                                                   : RemovalError::fromMoveErrno(moveError, item.path()));
+            recordError(*file, moveFailure(moveError, item));
             continue;
         }
         struct stat status {};
@@ -238,15 +232,27 @@ void KMHSFileRemover::deleteCheckedItem(const RQFile &file, const ScannedItemLoc
     // A folder the scan read goes only as far as its entries are those the scan saw there.
     const auto *scannedFolder = file.identity().isKnown() ? dynamic_cast<const RQDirectory *>(&file) : nullptr;
     const FileDeleter::Removal removal = moveError
-        ? FileDeleter::Removal{RemovalError::fromMoveErrno(moveError, item.path())}
+        ? FileDeleter::Removal{moveFailure(moveError, item), 0, {}}
         : FileDeleter::removeEntryAsRead(deletionFd, item.name(), status, kindOf(file), item.path(), m_releaser.get(),
                                          scannedFolder);
     // A folder that went only in part still freed what went.
     m_bytesTaken.insert(errorKeyForFile(file), removal.bytesRemoved);
+    for (const RQFileIdentity &otherNames : removal.otherNamesKept)
+        m_locator->noteChangedByRemoval(otherNames);
     if (!removal.error)
         return;
     putBack(deletionFd, item, linked ? std::optional(aliasTarget(file)) : std::nullopt);
     recordError(file, *removal.error);
+}
+
+RQError KMHSFileRemover::moveFailure(int moveError, const ScannedItemLocator::Location &item) const
+{
+    if (const auto recordFailure = m_asideFolders->recordError())
+        return RemovalError::notRecorded(*recordFailure, AsideJournal::folderPath());
+    // ESTALE: the item's folder is not the one recorded at its path.
+    if (moveError == ESTALE)
+        return RemovalError::error(RemovalError::ChangedAfterScan);
+    return RemovalError::fromMoveErrno(moveError, item.path());
 }
 
 // A folder goes entry by entry: moved first where the next start finishes what a kill left of it,

@@ -109,6 +109,9 @@ private:
                            const struct stat &status, bool withAlias);
     // Moves the checked folder item from its aside folder into the deletion folder beside it and
     // answers that folder in deletionFd; 0, or the errno of the failure (the item stays aside).
+    // Why an item could not move aside (or on into the deletion folder): the record that could not
+    // be written, else the move's own errno.
+    RQError moveFailure(int moveError, const ScannedItemLocator::Location &item) const;
     int moveToDeletionFolder(int asideFd, const ScannedItemLocator::Location &item, int &deletionFd);
     // Gives the item in the folder asideFd its place back from whatever holds it: nothing, or its
     // link, of that target, when given. Where the place is taken otherwise (or cannot be taken

@@ -5,6 +5,7 @@
 
 #include "support/RemovalFixture.h"
 
+#include "platform/CheckedInstant.h"
 #include "platform/FileDescriptor.h"
 #include "platform/RenameWithoutReplacing.h"
 #include "removal/RemovalError.h"
@@ -127,7 +128,100 @@ class RenameWithoutReplacingTest : public RemovalFixture
 {
 };
 
+const QByteArray savedContent = QByteArrayLiteral("saved by the editor");
+
+// An editor working in a folder: at the first instant the remover reaches between an entry's check
+// and the act on it, it saves a file the way editors do, written whole under a name of its own and
+// then renamed over the name. The hook lives as long as this object.
+class SaveAtTheCheckedInstant final
+{
+public:
+    SaveAtTheCheckedInstant(const QString &folder, const QByteArray &name)
+        : m_folder(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        , m_name(name)
+    {
+        CheckedInstant::setHookForTesting([this] {
+            if (m_saved.exchange(true))
+                return;
+            const FileDescriptor file(::openat(m_folder.get(), "editor.tmp", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            m_renamed = file.get() >= 0
+                && ::write(file.get(), savedContent.constData(), size_t(savedContent.size())) == savedContent.size()
+                && ::renameat(m_folder.get(), "editor.tmp", m_folder.get(), m_name.constData()) == 0;
+        });
+    }
+    ~SaveAtTheCheckedInstant() { CheckedInstant::setHookForTesting({}); }
+    SaveAtTheCheckedInstant(const SaveAtTheCheckedInstant &) = delete;
+    SaveAtTheCheckedInstant &operator=(const SaveAtTheCheckedInstant &) = delete;
+
+    bool renamed() const { return m_renamed; }
+
+private:
+    FileDescriptor m_folder;
+    QByteArray m_name;
+    std::atomic<bool> m_saved = false;
+    std::atomic<bool> m_renamed = false;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class KMHSFileRemoverSaveOverTest : public RemovalFixture
+{
+};
+
 } // namespace
+
+// A file saved over a name inside a listed folder between that file's check and its unlink stays,
+// and so does the folder, which holds what the scan did not see; only the file the scan saw went.
+TEST_F(KMHSFileRemoverSaveOverTest, FileSavedOverANameInsideAListedFolderAfterItsCheckStays)
+{
+    for (const QString &folder : {u"A"_s, u"B"_s})
+        file(folder + u"/sub/doc.txt"_s, "the document as scanned");
+    scan();
+    const auto listed = scanned(u"B/"_s);
+    listed->setAliasDestinationFile(scanned(u"A/"_s));
+    const Snapshot before = snapshot();
+    const SaveAtTheCheckedInstant editor(dataPath(u"B/sub"_s), "doc.txt");
+
+    const Outcome outcome = remove({listed}, false);
+
+    ASSERT_TRUE(editor.renamed());
+    EXPECT_EQ(outcome.errors.keys(), QStringList{listed->path()});
+    EXPECT_EQ(outcome.errors.value(listed->path()), RemovalError::error(RemovalError::ChangedAfterScan));
+    EXPECT_EQ(contentOf(dataPath(u"B/sub/doc.txt"_s)), savedContent);
+    EXPECT_EQ(QDir(dataPath(u"B/sub"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"doc.txt"_s});
+    EXPECT_EQ(outcome.spaceFreed, quint64(QByteArray("the document as scanned").size()));
+    expectUntouchedExcept(before, {u"B"_s});
+}
+
+// Where the rename flags are refused, a file saved over the name of an item moving to the Trash,
+// between the item's check and the end of its move, stays; the item is in the Trash, and its bytes
+// count as freed.
+TEST_F(KMHSFileRemoverSaveOverTest, FileSavedOverATrashedItemsNameStaysWhereTheFlagsAreRefused)
+{
+    const QByteArray content = "the item as scanned";
+    const auto item = file(u"copies/x.txt"_s, content);
+    item->setAliasDestinationFile(file(u"kept/x.txt"_s, content));
+    const Snapshot before = snapshot();
+    const SaveAtTheCheckedInstant editor(dataPath(u"copies"_s), "x.txt");
+    const RenameFlagsRefused refused;
+
+    const Outcome outcome = remove({item}, true);
+
+    ASSERT_TRUE(editor.renamed());
+    EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.keys().join(u' ').toStdString();
+    EXPECT_EQ(outcome.totalRemoved, 1);
+    EXPECT_EQ(outcome.spaceFreed, quint64(content.size()));
+    EXPECT_EQ(contentOf(dataPath(u"copies/x.txt"_s)), savedContent);
+    EXPECT_EQ(contentOf(homeTrash() + "/files/x.txt"_L1), content);
+    EXPECT_EQ(QDir(dataPath(u"copies"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"x.txt"_s});
+    expectUntouchedExcept(before, {u"copies/x.txt"_s});
+}
 
 // The deletion stops at the file it did not see in the check: the file stays, the folder goes back
 // with what is left of it (to the Trash when its place was taken meanwhile), and only what went

@@ -3,6 +3,7 @@
 #include "photolibraries/RQPhotosLibrary.h"
 #include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
+#include "removal/AsideRecord.h"
 #include "removal/RemovalError.h"
 #include "services/Preferences.h"
 #include "support/EventLoop.h"
@@ -15,7 +16,10 @@
 
 #include <functional>
 
+#include <csignal>
+
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -312,6 +316,45 @@ TEST_F(KMHSFileRemoverTest, DeletionThatCannotBeRecordedFailsEveryItemAndMovesNo
             first->setAliasDestinationFile(nullptr);
         }
     }
+}
+
+// A record cut short while the removal runs (a full disk; here a limit on the size of the files this
+// process writes) stops the removal before the next item moves: the item whose link could not be
+// recorded goes on, with its link, and the items after it fail with the record's text and stay.
+TEST_F(KMHSFileRemoverTest, RecordCutShortStopsTheRemovalBeforeTheNextItem)
+{
+    // Kept copies deep down make the link lines long, so that where the record is cut is known
+    // to within a line whatever else it holds.
+    QString deep = u"kept"_s;
+    for (int level = 0; level < 11; ++level)
+        deep += u'/' + QString(250, QChar(u'a' + level));
+    KMHSFileRemover::FileList items;
+    for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
+        items.push_back(file(u"copies/"_s + name, "content"));
+        items.back()->setAliasDestinationFile(file(deep + u'/' + name, "content"));
+    }
+    const qsizetype linkLine = AsideRecord::linkLine({0, "a", ~std::uint64_t(0),
+                                                      QFile::encodeName(dataPath(deep + u"/a"_s))}).size();
+    const Snapshot before = snapshot();
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit previousLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    struct rlimit limit = previousLimit;
+    limit.rlim_cur = rlim_t(2000 + linkLine);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    const Outcome outcome = remove(items, false, true);
+
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    ::signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(outcome.errors.keys(), QStringList{items[2]->path()});
+    EXPECT_EQ(outcome.errors.value(items[2]->path()),
+              RemovalError::notRecorded(EFBIG, AsideJournal::folderPath()));
+    EXPECT_EQ(outcome.totalRemoved, 2);
+    const Snapshot after = snapshot();
+    EXPECT_EQ(after.value(u"copies/a"_s), "L:" + dataPath(deep + u"/a"_s).toUtf8());
+    EXPECT_EQ(after.value(u"copies/b"_s), "L:" + dataPath(deep + u"/b"_s).toUtf8());
+    expectUntouchedExcept(before, {u"copies/a"_s, u"copies/b"_s});
 }
 
 // Each item goes to the trash of its own volume: a home trash that cannot be made fails only the

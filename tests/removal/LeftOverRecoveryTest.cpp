@@ -8,6 +8,7 @@
 
 #include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
+#include "removal/AsideRecord.h"
 #include "removal/LeftOverRecovery.h"
 #include "platform/Trash.h"
 #include "support/LogCapture.h"
@@ -262,6 +263,32 @@ TEST_F(LeftOverRecordTest, DamagedOrForeignRecordIsKeptAndNeverActedOn)
     for (const QString &line : lines)
         EXPECT_TRUE(line.startsWith(u"Kept the record "_s)) << line.toStdString();
     EXPECT_EQ(records().size(), 3);
+}
+
+// A removal killed while it wrote a line (or stopped by a full disk in the middle of one) leaves
+// its record torn at the end: what the lines before it name is still put back.
+TEST_F(LeftOverRecordTest, RecordWhoseLastLineIsTornIsActedOnForTheLinesBefore)
+{
+    file(u"copies/x"_s, "content");
+    file(u"kept/x"_s, "content");
+    leaveAside(*this, u"x"_s, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList written = records();
+    ASSERT_EQ(written.size(), 1);
+    QFile record(AsideJournal::folderPath() + u'/' + written.first());
+    ASSERT_TRUE(record.open(QIODevice::Append));
+    const QByteArray link = AsideRecord::linkLine({0, "x", 12345, QFile::encodeName(dataPath(u"kept/x"_s))});
+    record.write(link.first(link.size() / 2));
+    record.close();
+
+    LogCapture log;
+    LeftOverRecovery::recoverLeftOvers();
+
+    QFile back(dataPath(u"copies/x"_s));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly)) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(back.readAll(), QByteArray("content"));
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(ownFolders(*this).isEmpty());
 }
 
 // A folder at the recorded place that is not the one the removal made (another program's, made
