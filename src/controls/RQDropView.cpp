@@ -29,6 +29,24 @@ RQDropView::RQDropView(QWidget *parent)
     setAccessibleDescription(tr("Drop folders here, or press Space to choose them"));
 }
 
+void RQDropView::setAcceptingDrops(bool accepting)
+{
+    m_acceptingDrops = accepting;
+    setFocusPolicy(accepting ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void RQDropView::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void RQDropView::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void RQDropView::setLibraries(const RQiPhotoLibrary &iPhotoLibrary, const RQPhotosLibrary &photosLibrary)
 {
     m_iPhotoLibrary = &iPhotoLibrary;

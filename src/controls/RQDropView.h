@@ -34,9 +34,10 @@ public:
     RQDropViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(RQDropViewDelegate *delegate) { m_delegate = delegate; }
 
-    // While off, every drag and every entry of the chooser is refused.
+    // While off, every drag and every entry of the chooser is refused, and the view takes no
+    // focus, so that no key opens the chooser.
     bool acceptingDrops() const { return m_acceptingDrops; }
-    void setAcceptingDrops(bool accepting) { m_acceptingDrops = accepting; }
+    void setAcceptingDrops(bool accepting);
 
     // The libraries that tell iPhoto and Photos libraries apart; the shared ones by default.
     // Not owned; they must outlive the view.
@@ -67,6 +68,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The drop area inside shows whether the view has the focus.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QStringList heldPaths() const;

@@ -1,6 +1,7 @@
 #include "controls/RQFileDropView.h"
 
 #include "controls/ColorUtilities.h"
+#include "controls/RQDropView.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -10,6 +11,7 @@ namespace {
 constexpr double cornerRadius = 7;
 constexpr double dashLength = 5;
 constexpr double lastPhase = 9;
+constexpr double focusRingWidth = 2;
 
 } // namespace
 
@@ -78,6 +80,22 @@ void RQFileDropView::paintEvent(QPaintEvent *event)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(m_dropPath);
+    if (isInFocusedDropView()) {
+        // A solid ring inside the dashes, in the colour the other focused controls use.
+        const double inset = lineWidth + focusRingWidth / 2 + 1;
+        painter.setPen(QPen(palette().color(QPalette::Highlight), focusRingWidth));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius - 2,
+                                cornerRadius - 2);
+    }
+}
+
+bool RQFileDropView::isInFocusedDropView() const
+{
+    for (const QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (qobject_cast<const RQDropView *>(ancestor))
+            return ancestor->hasFocus();
+    }
+    return false;
 }
 
 void RQFileDropView::makeDropPathIfNeeded()

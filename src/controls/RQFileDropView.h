@@ -43,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The view lies in a folder drop view that has the keyboard focus.
+    bool isInFocusedDropView() const;
     void makeDropPathIfNeeded();
 
     QPainterPath m_dropPath;

@@ -1,7 +1,10 @@
 #include "windows/DuplicateGroupsModel.h"
 
+#include "foundation/RQMemoryFormatter.h"
 #include "scanning/RQDuplicateFiles.h"
 #include "scanning/RQFile.h"
+
+#include <QLocale>
 
 DuplicateGroupsModel::DuplicateGroupsModel(Groups groups, QObject *parent)
     : QAbstractListModel(parent), m_groups(std::move(groups))
@@ -32,6 +35,8 @@ QVariant DuplicateGroupsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case FileNameRole:
         return group.fileName();
+    case Qt::AccessibleTextRole:
+        return accessibleText(group);
     case Qt::DecorationRole:
         // Asked only for the rows that are painted, so icons are made for those alone.
         return group.icon();
@@ -60,6 +65,15 @@ QVariant DuplicateGroupsModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QString DuplicateGroupsModel::accessibleText(const RQDuplicateFiles &group)
+{
+    static const RQMemoryFormatter formatter;
+    const QLocale locale;
+    return tr("%1, %2 copies, %3, %4 ticked")
+        .arg(group.fileName(), locale.toString(group.count()), formatter.stringFromBytes(group.totalSize()),
+             locale.toString(selectedCountOf(group)));
+}
+
 qsizetype DuplicateGroupsModel::totalForCategory(qint64 category) const
 {
     return m_categoryTotals[normalizedCategory(category)];
@@ -69,7 +83,8 @@ void DuplicateGroupsModel::selectionDidChange(int firstRow, int lastRow)
 {
     if (firstRow > lastRow)
         return;
-    emit dataChanged(index(firstRow), index(lastRow), {SelectedCountRole, SelectedFileSizeRole});
+    emit dataChanged(index(firstRow), index(lastRow),
+                     {SelectedCountRole, SelectedFileSizeRole, Qt::AccessibleTextRole});
 }
 
 void DuplicateGroupsModel::selectionDidChange()

@@ -65,6 +65,9 @@ public:
     static qsizetype selectedCountOf(const RQDuplicateFiles &group);
     // The group's selectedFileSize, without making its list of selected files.
     static double selectedSizeOf(const RQDuplicateFiles &group);
+    // What a screen reader reads of the row: the name, how many copies, their size together and
+    // how many are ticked.
+    static QString accessibleText(const RQDuplicateFiles &group);
 
 private:
     Groups m_groups;

@@ -244,6 +244,27 @@ void MainWindowController::pressFocusedButton(QAbstractButton &button)
         button.click();
 }
 
+void MainWindowController::setCurrentStep(qint64 step)
+{
+    m_currentStep = step;
+    // The window's content is what a screen reader names first: it says which step shows.
+    struct Name
+    {
+        const char *name;
+        const char *description;
+    };
+    static constexpr Name names[] = {
+        {QT_TR_NOOP("Folders to scan"), QT_TR_NOOP("Drop folders here, or press Space to choose them")},
+        {QT_TR_NOOP("Scan"), ""},
+        {QT_TR_NOOP("Duplicates found"), ""},
+        {"", ""},
+        {QT_TR_NOOP("Duplicates removed"), ""},
+    };
+    const Name &name = names[step];
+    m_form->contentView->setAccessibleName(tr(name.name));
+    m_form->contentView->setAccessibleDescription(tr(name.description));
+}
+
 bool MainWindowController::pressDefaultButton(const QKeyEvent &key)
 {
     if (!isReturnKey(key) || usesReturnKey(QApplication::focusWidget()))
@@ -341,7 +362,7 @@ void MainWindowController::reset()
 {
     Ui::MainWindowController &outlets = *m_form;
     RQTouchBarController::sharedController().setTouchBarViews({m_touchBarView.get()});
-    m_currentStep = 0;
+    setCurrentStep(0);
     outlets.contentView->setAcceptingDrops(true);
     outlets.contentView->setFocusPolicy(Qt::StrongFocus);
     m_lcdStatusViewController->showAvailableSpaceView();
@@ -497,7 +518,10 @@ void MainWindowController::askBeforeGoingBack()
 
 void MainWindowController::startAgainKeepingDrops()
 {
-    // Folders dropped on the no-results screen are kept for the next scan.
+    // Folders dropped on the no-results screen are kept for the next scan, and so are the
+    // folders just scanned, unlike a start over that forgets every folder: what found no copy
+    // within itself may hold copies of what the user drops next, and the next scan compares them
+    // only while both are chosen. Clear forgets them in one press.
     const std::optional<QSet<QString>> dropped = m_form->contentView->filePaths();
     startAgain();
     if (dropped && !dropped->isEmpty()) {
@@ -534,7 +558,7 @@ void MainWindowController::showScanningView()
 {
     Ui::MainWindowController &outlets = *m_form;
     QMainWindow &shown = *mainWindow();
-    m_currentStep = 1;
+    setCurrentStep(1);
     outlets.contentView->setFocusPolicy(Qt::NoFocus);
     rq_removeResizing(shown);
     rq_disableFullScreen(shown);
@@ -558,7 +582,7 @@ void MainWindowController::showDuplicatesView()
 {
     Ui::MainWindowController &outlets = *m_form;
     RQTouchBarController::sharedController().pushTouchBarView(m_touchBarResultsView.get());
-    m_currentStep = 2;
+    setCurrentStep(2);
     DuplicatesViewController &browser = *m_duplicatesViewController;
     browser.setLcdStatusViewController(m_lcdStatusViewController.get());
     browser.setStatusLabel(outlets.statusLabel);
@@ -629,7 +653,7 @@ void MainWindowController::showFinishedView(double totalFreed, qint64 totalDupli
 {
     Ui::MainWindowController &outlets = *m_form;
     QMainWindow &shown = *mainWindow();
-    m_currentStep = 4;
+    setCurrentStep(4);
     outlets.statusLabel->hide();
     outlets.backButton->hide();
     outlets.nextButton->hide();

@@ -199,6 +199,8 @@ private:
     // unless the focus widget takes Return itself; whether it did.
     bool pressDefaultButton(const QKeyEvent &key);
     static void pressFocusedButton(QAbstractButton &button);
+    // Steps 0, 1, 2 and 4; names the window's content after the step.
+    void setCurrentStep(qint64 step);
     void startAgainKeepingDrops();
     void askBeforeGoingBack();
     void beginScanAfterQuittingApplications(const QStringList &paths);

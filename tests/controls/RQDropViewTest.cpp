@@ -1,5 +1,6 @@
 #include "controls/RQDropView.h"
 #include "controls/RQDropViewDelegate.h"
+#include "controls/RQFileDropView.h"
 #include "controls/VXDropButton.h"
 #include "photolibraries/InstalledApplication.h"
 #include "photolibraries/RQPhotosLibrary.h"
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -267,4 +269,41 @@ TEST(RQDropViewTest, DropButtonHandsDragsToItsDropView)
     EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(fixture.delegate.messages, (QStringList{u"enter"_s, u"dropped"_s, u"exit"_s}));
     EXPECT_EQ(view->filePaths(), fixture.paths({u"Pictures"_s}));
+}
+
+// Mend: the drop area showed no sign of the keyboard's focus. The dashed area inside the view
+// draws a ring while the view has the focus, at both scales, and takes no focus while the view
+// refuses folders, so that no key opens the chooser then.
+TEST(RQDropViewFocusTest, TheDropAreaShowsTheFocusOnlyWhileItTakesFolders)
+{
+    QWidget window;
+    auto *view = new RQDropView(&window);
+    auto *other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    auto *area = new RQFileDropView(view);
+    view->setGeometry(0, 0, 200, 160);
+    area->setGeometry(20, 20, 160, 120);
+    other->setGeometry(0, 170, 20, 20);
+    window.resize(220, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto areaAt = [area](qreal scale) {
+        QImage image(area->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        area->render(&image);
+        return image;
+    };
+    for (const qreal scale : {1.0, 2.0}) {
+        other->setFocus();
+        const QImage unfocused = areaAt(scale);
+        view->setFocus();
+        ASSERT_TRUE(view->hasFocus());
+        EXPECT_NE(areaAt(scale), unfocused) << "no focus mark at " << scale << "x";
+    }
+    view->setAcceptingDrops(false);
+    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+    view->setAcceptingDrops(true);
+    EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus);
 }

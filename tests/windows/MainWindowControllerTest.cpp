@@ -2,6 +2,7 @@
 
 #include "controls/MWSpaceLabel.h"
 #include "controls/WindowContentSize.h"
+#include "foundation/RQMemoryFormatter.h"
 #include "foundation/RQTimer.h"
 #include "platform/gui/PreviewPanel.h"
 #include "windows/DuplicateDetailsModel.h"
@@ -1268,4 +1269,34 @@ TEST_F(MainWindowControllerTest, TheRuleButtonsTipsTellTheirKeys)
         EXPECT_EQ(button->toolTip(), tip);
         EXPECT_EQ(button->accessibleDescription(), tip);
     }
+}
+
+// Mend: the results opened with the focus on an unnamed item, the window's content kept the
+// first step's name and a group read as its name only. A screen reader at the first group now
+// reads the group with its copies, focused.
+TEST_F(MainWindowControllerTest, AScreenReaderMeetsTheResultsAtTheFirstGroup)
+{
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    const auto contentName = [this] {
+        return QAccessible::queryAccessibleInterface(form().contentView)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(contentName(), u"Folders to scan"_s);
+    scan({treeWithDuplicates()});
+    EXPECT_EQ(contentName(), u"Scan"_s);
+    QTest::mouseClick(form().nextButton, Qt::LeftButton);
+    finishTransitions();
+    processEventsFor(300);
+    EXPECT_EQ(contentName(), u"Duplicates found"_s);
+
+    // "photo.jpg" or "photo copy.jpg", whichever the scan met first, of 14 bytes each.
+    const QString copies = u", 2 copies, %1, 0 ticked"_s.arg(RQMemoryFormatter().stringFromBytes(28));
+    QStringList focusedGroups;
+    for (const AccessibleNode &node : accessibleTree(window())) {
+        if (node.state.focused && node.role == QAccessible::Cell && node.name.endsWith(copies))
+            focusedGroups.append(node.name);
+    }
+    ASSERT_EQ(focusedGroups.size(), 1) << focusedGroups.join(u" | "_s).toStdString();
+    EXPECT_TRUE(focusedGroups[0] == u"photo.jpg"_s + copies || focusedGroups[0] == u"photo copy.jpg"_s + copies)
+        << focusedGroups[0].toStdString();
 }
