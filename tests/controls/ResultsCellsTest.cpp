@@ -71,6 +71,20 @@ QList<QStandardItem *> fileRow(const QString &name, bool ticked, bool hasIssue)
     return {tick, fileItem};
 }
 
+// The file rows of the model, two rows high, in their texts' column alone, whole rows selected.
+void showFileTexts(QTableView &table, QStandardItemModel &model, HSFileCellView &fileDelegate)
+{
+    table.setItemDelegate(&fileDelegate);
+    table.setModel(&model);
+    table.setColumnHidden(0, true);
+    table.horizontalHeader()->hide();
+    table.verticalHeader()->hide();
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.verticalHeader()->setDefaultSectionSize(HSFileCellView::rowHeight);
+    table.horizontalHeader()->setStretchLastSection(true);
+    table.resize(460, 2 * HSFileCellView::rowHeight + 4);
+}
+
 // A table in a shown, active window with the focus, so selected rows take the dark style.
 void showFocused(QTableView &table)
 {
@@ -255,15 +269,7 @@ TEST(HSFileCellViewTest, ASelectedRowWithAnIssueStaysGrey)
     model.appendRow(fileRow(u"IMG_2041 (locked).jpg"_s, false, true));
     QTableView table;
     HSFileCellView fileDelegate(HSFileCellView::Texts);
-    table.setItemDelegate(&fileDelegate);
-    table.setModel(&model);
-    table.setColumnHidden(0, true);
-    table.horizontalHeader()->hide();
-    table.verticalHeader()->hide();
-    table.setSelectionBehavior(QAbstractItemView::SelectRows);
-    table.verticalHeader()->setDefaultSectionSize(HSFileCellView::rowHeight);
-    table.horizontalHeader()->setStretchLastSection(true);
-    table.resize(460, 2 * HSFileCellView::rowHeight + 4);
+    showFileTexts(table, model, fileDelegate);
     showFocused(table);
     const QColor white(Qt::white);
     const QColor grey = vx_resultRowIssueColor(true);
@@ -363,4 +369,39 @@ TEST(HSTableCellViewTest, ANameTakesTheRoomBesideItsBadge)
     const QRectF capsule = NUVBadgeTextFieldCell::badgeBackgroundRectWithResultingBounds(
         NUVBadgeTextFieldCell::resultingBoundsWithCellFrame(HSTableCellView::badgeFrame(ticked)), u"2 of 3"_s);
     EXPECT_GT(darkestLightness(shown, QRect(int(capsule.left()) - 6, ticked.y() + 5, 5, 18)), 200);
+}
+
+// A failed row's name is struck through: one line of ink runs along most of the name, where the
+// letters of a plain name leave gaps on every line.
+TEST(HSFileCellViewTest, AFailedRowsNameIsStruckThrough)
+{
+    QStandardItemModel model;
+    const QString name = u"IMG_2041 holiday.jpg"_s;
+    model.appendRow(fileRow(name, false, false));
+    model.appendRow(fileRow(name, false, true));
+    QTableView table;
+    HSFileCellView fileDelegate(HSFileCellView::Texts);
+    showFileTexts(table, model, fileDelegate);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    const QImage image = table.grab().toImage();
+    const int textWidth = QFontMetrics(vx_resultRowFont(12, true)).horizontalAdvance(name);
+
+    // The longest run of pixels unlike the row's background on any line of the name's area.
+    const auto longestInkRun = [&](int row) {
+        const QRect cell = table.visualRect(model.index(row, 1)).translated(table.viewport()->pos());
+        const QRect area = fileDelegate.nameRect(cell);
+        const QColor background = image.pixelColor(area.right() - 1, area.top() + 1);
+        int longest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            int run = 0;
+            for (int x = area.left(); x <= area.right(); ++x) {
+                run = near(image.pixelColor(x, y), background) ? 0 : run + 1;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    };
+    EXPECT_LT(longestInkRun(0), textWidth / 3) << "a plain name is struck through";
+    EXPECT_GT(longestInkRun(1), textWidth * 2 / 3) << "a failed row's name is not struck through";
 }

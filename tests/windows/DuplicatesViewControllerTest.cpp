@@ -472,6 +472,17 @@ TEST_F(DuplicatesViewControllerTest, SelectAllAndDeselectAllAskUnlessTold)
     }
 }
 
+// One scanned folder: the menu holds the two age rules and no folder rule, which would keep
+// every copy.
+TEST_F(DuplicatesViewControllerTest, TheMenuHasNoFolderRulesForOneFolder)
+{
+    open({realGroup(u"a.txt"_s, 3)}, {m_folder.path()});
+    QStringList titles;
+    for (const QAction *item : m_browser->autoselectMenu()->actions())
+        titles.append(item->isSeparator() ? u"-"_s : item->text());
+    EXPECT_EQ(titles, (QStringList{u"Keep Oldest Duplicates"_s, u"Keep Newest Duplicates"_s}));
+}
+
 TEST_F(DuplicatesViewControllerTest, CancellingAMenuRuleLeavesTheBoxUnstored)
 {
     open({realGroup(u"a.txt"_s, 3)}, {m_folder.filePath(u"c0"_s), m_folder.filePath(u"c2"_s)});

@@ -300,6 +300,9 @@ TEST_F(FinalizeWindowControllerTest, KeptCopyGoneFailsWithTheRemoversText)
     EXPECT_FALSE(QFileInfo(dataPath(u"copies/a.txt"_s)).isSymLink());
     EXPECT_EQ(QFileInfo(dataPath(u"copies/b.txt"_s)).symLinkTarget(), dataPath(u"kept/b.txt"_s));
     EXPECT_FALSE(QFileInfo::exists(dataPath(u"copies/tree"_s)));
+    // The failures list leads only on, to the finished screen: Back is gone and Clean is Close.
+    EXPECT_FALSE(child("backButton")->isVisibleTo(sheet.window()));
+    EXPECT_EQ(child("cleanButton")->text(), u"Close"_s);
     child("cleanButton")->click();
     ASSERT_TRUE(processEventsUntil([this] { return m_completion.calls > 0; }));
     EXPECT_EQ(m_completion.totalDuplicates, 2);

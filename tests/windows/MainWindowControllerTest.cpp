@@ -1300,3 +1300,23 @@ TEST_F(MainWindowControllerTest, AScreenReaderMeetsTheResultsAtTheFirstGroup)
     EXPECT_TRUE(focusedGroups[0] == u"photo.jpg"_s + copies || focusedGroups[0] == u"photo copy.jpg"_s + copies)
         << focusedGroups[0].toStdString();
 }
+
+// New Scan and Rescan, as the menu sends them, change nothing while the removal sheet is open:
+// the sheet stays over the results, and no scan starts under it.
+TEST_F(MainWindowControllerTest, NewScanAndRescanWaitForTheRemovalSheet)
+{
+    openRemovalSheet();
+    FinalizeWindowController *sheet = controller().finalizeWindowController();
+    for (const auto &[what, command] : {std::pair("New Scan", &MainWindowController::startAgain),
+                                        std::pair("Rescan", &MainWindowController::rescan)}) {
+        SCOPED_TRACE(what);
+        (controller().*command)();
+        processEventsFor(20);
+        EXPECT_EQ(controller().currentStep(), 2);
+        EXPECT_FALSE(controller().isScanning());
+        EXPECT_TRUE(controller().showingFinalizeWindow());
+        EXPECT_EQ(controller().finalizeWindowController(), sheet);
+        EXPECT_TRUE(sheet->window()->isVisible());
+        EXPECT_NE(controller().duplicatesViewController(), nullptr);
+    }
+}
