@@ -659,3 +659,69 @@ TEST_F(RoadTest, KeepOldestLeavesTheFolderItKeepsWhole)
     // A home without the other platform's recent-libraries list is nothing wrong to report.
     EXPECT_FALSE(m_application->output().contains(u"com.apple.iApps.plist"_s)) << m_application->output().toStdString();
 }
+
+// The whole road by keyboard alone, no click: both folders chosen, the scan, Keep Oldest from
+// the auto-select menu, one copy unticked and ticked again in the list of copies, Clean, and
+// Control-Q at the end. What goes is what Keep Oldest ticked.
+TEST_F(RoadTest, TheWholeRoadByKeyboardAlone)
+{
+    DuplicateTree tree(m_world.treeFolder(u"keys"_s));
+    ASSERT_EQ(tree.birthTimeProblem(), QString());
+    const DiskManifest before = DiskManifest::of({tree.rootA(), tree.rootB()});
+    ASSERT_NO_FATAL_FAILURE(startApplication(m_world.environment(E2eSession::xServer()->display())));
+
+    // The drop area has the focus at start: Return opens the chooser, and after A is chosen,
+    // Tab passes Clear and Start and comes back to it, where Space opens it again.
+    ASSERT_NO_FATAL_FAILURE(press({u"Return"_s}));
+    ASSERT_NO_FATAL_FAILURE(chooseInChooser(tree.rootA()));
+    ASSERT_TRUE(waitForLabel(u"A"_s)) << "A was not chosen";
+    ASSERT_NO_FATAL_FAILURE(press({u"Tab"_s, u"Tab"_s, u"Tab"_s, u"space"_s}));
+    ASSERT_NO_FATAL_FAILURE(chooseInChooser(tree.rootB()));
+    ASSERT_TRUE(waitForLabel(u"2 folders selected"_s)) << "B was not chosen";
+    ASSERT_NO_FATAL_FAILURE(press({u"Return"_s}));
+    ASSERT_TRUE(m_application->waitForScreen(1, u"results"_s)) << "the scan did not end with results";
+
+    // Next; the results open with the focus on the first group, from where Alt+L opens the
+    // auto-select menu, whose first rule is Keep Oldest, and Return confirms it.
+    ASSERT_NO_FATAL_FAILURE(press({u"Return"_s}));
+    ASSERT_TRUE(m_application->waitForScreen([](const ScreenLine &line) {
+        return line.step == 2 && line.state == u"select"_s && line.text(u"status"_s) == u"Select files to remove"_s;
+    })) << "the results did not show with nothing ticked";
+    const QStringList beforeMenu = m_input->windowsOf(m_application->pid());
+    ASSERT_NO_FATAL_FAILURE(press({u"alt+l"_s}));
+    ASSERT_FALSE(m_input->waitForNewWindow(m_application->pid(), beforeMenu, RunningApplication::waitMilliseconds)
+                     .isEmpty())
+        << "Alt+L did not open the auto-select menu";
+    ASSERT_TRUE(m_input->key({u"Down"_s, u"Return"_s}));
+    ASSERT_TRUE(m_application->waitForScreen(2, u"alert"_s)) << "no confirmation was asked";
+    const QString question =
+        m_input->waitForNewWindow(m_application->pid(), beforeMenu, RunningApplication::waitMilliseconds);
+    ASSERT_FALSE(question.isEmpty());
+    ASSERT_TRUE(m_input->focus(question));
+    ASSERT_TRUE(m_input->key({u"Return"_s}));
+    const auto totalIs = [this](qint64 bytes) {
+        return m_application->waitForScreen([bytes](const ScreenLine &line) {
+            return line.step == 2 && line.state == u"select"_s
+                && line.text(u"status"_s) == madeAvailableText(double(bytes));
+        });
+    };
+    ASSERT_TRUE(totalIs(tree.extraBytes())) << "Keep Oldest did not tick the copies";
+
+    // Tab leads from the groups to their copies, on the oldest, which stays; the next one is
+    // ticked: Control-Space unticks it and ticks it again.
+    const DuplicateTree::Group &largest = tree.groups().at(1);
+    ASSERT_NO_FATAL_FAILURE(press({u"Tab"_s, u"Down"_s, u"ctrl+space"_s}));
+    ASSERT_TRUE(totalIs(tree.extraBytes() - largest.memberSize)) << "Control-Space did not untick the copy";
+    ASSERT_NO_FATAL_FAILURE(press({u"ctrl+space"_s}));
+    ASSERT_TRUE(totalIs(tree.extraBytes())) << "Control-Space did not tick the copy again";
+
+    // Return in the list goes on to the removal sheet, whose default button is Clean.
+    const QString sheet = pressForNewWindow({u"Return"_s});
+    ASSERT_FALSE(sheet.isEmpty()) << "the removal sheet did not open";
+    ASSERT_TRUE(m_application->waitForScreen(
+        [](const ScreenLine &line) { return line.state == u"sheet"_s && line.texts.contains(u"path1"_s); }));
+    ASSERT_NO_FATAL_FAILURE(pressInSheet(sheet));
+    ASSERT_NO_FATAL_FAILURE(expectFinished(tree.keepOldestTicked().size(), tree.extraBytes(), u"finished-by-keys"_s));
+    expectRemoved(tree, before, tree.keepOldestTicked(), false);
+    ASSERT_NO_FATAL_FAILURE(quitByKey());
+}
