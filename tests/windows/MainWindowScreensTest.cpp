@@ -216,6 +216,36 @@ TEST_F(MainWindowScreensTest, ResultsWithTheFocusOnATickedCopy)
     });
 }
 
+// The results with the keyboard on Keep Oldest, reached by Tab from the groups: the button
+// shows that it has the focus, at both scales.
+TEST_F(MainWindowScreensTest, ResultsWithTheFocusOnARuleButton)
+{
+    scan({treeWithDuplicates()});
+    controller().goNext();
+    finishTransitions();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    const Ui::DuplicatesViewController &results = *controller().duplicatesViewController()->form();
+    ASSERT_TRUE(processEventsUntil([&results] { return results.filesTableView->hasFocus(); }));
+    finishTransitions();
+    QCoreApplication::sendPostedEvents();
+    const auto [groupsOneX, groupsTwoX] = ScreenCapture::save(window(), u"main-window-step2-focus-on-groups"_s);
+    for (int tab = 0; tab < 10 && !results.keepOldestButton->hasFocus(); ++tab)
+        QTest::keyClick(window().windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(results.keepOldestButton->hasFocus());
+
+    shoot(u"main-window-step2-focus-on-rule-button"_s, [&](const QImage &image, qreal ratio) {
+        const QImage &unfocused = ratio == 1 ? groupsOneX : groupsTwoX;
+        const QRect button = placeOf(*results.keepOldestButton, ratio);
+        int differing = 0;
+        for (int y = button.top(); y <= button.bottom(); ++y) {
+            for (int x = button.left(); x <= button.right(); ++x)
+                differing += near(image.pixelColor(x, y), unfocused.pixelColor(x, y), 12) ? 0 : 1;
+        }
+        EXPECT_GT(differing, button.width() + button.height()) << "no focus mark on Keep Oldest";
+    });
+}
+
 TEST_F(MainWindowScreensTest, BackAndQuitAlerts)
 {
     scan({treeWithDuplicates()});
