@@ -211,6 +211,7 @@ std::optional<RQDuplicateFinder::Groups> RQDuplicateFinder::scanRoots()
             setCurrentProgress((2.0 + static_cast<double>(digested) / fileCount) / 6.0);
     });
     m_digestBytesRead = scan.digests.bytesRead();
+    m_unreadableItems = scan.unreadable.summary();
 
     if (isCancelled())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "platform/RQError.h"
 #include "scanning/RQDuplicateFinderDigests.h"
 #include "scanning/RQDuplicateFinderMailbox.h"
+#include "scanning/RQUnreadableItems.h"
 #include "scanning/RisingProgress.h"
 
 #include <QString>
@@ -102,6 +103,8 @@ public:
     bool skippedIphoto() const { return m_skippedIphoto.load(); }
     // What stage 1 read, step by step; read after the completion.
     RQDuplicateFinderDigests::BytesRead digestBytesRead() const { return m_digestBytesRead; }
+    // What the scan could not read and so left out; set before the completion is told.
+    RQUnreadableItems::Summary unreadableItems() const { return m_unreadableItems; }
 
 private:
     friend class RQDuplicateFinderWalk;
@@ -154,6 +157,7 @@ private:
     std::atomic<bool> m_skippedIphoto = false;
     // Written by the scan before it posts the completion.
     RQDuplicateFinderDigests::BytesRead m_digestBytesRead;
+    RQUnreadableItems::Summary m_unreadableItems;
     std::atomic<bool> m_cancelled = false;
     std::atomic<bool> m_running = false;
 

@@ -6,6 +6,7 @@
 #include "platform/WalkDescriptorReserve.h"
 #include "scanning/RQFile.h"
 #include "scanning/RQHashHelper.h"
+#include "scanning/RQUnreadableItems.h"
 #include "scanning/Sha1Hasher.h"
 
 
@@ -62,8 +63,10 @@ struct RQDuplicateFinderDigests::PartlyRead
 // so one that starts late, after the stream has closed, touches nothing else.
 struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
 {
-    Shared(std::size_t chunk, std::size_t firstBlock, const std::atomic<bool> *stopped, QThreadPool &readers)
-        : chunkSize(chunk), firstBlockSize(firstBlock), scanStopped(stopped), diskReaders(&readers)
+    Shared(std::size_t chunk, std::size_t firstBlock, const std::atomic<bool> *stopped, RQUnreadableItems *unreadable,
+           QThreadPool &readers)
+        : chunkSize(chunk), firstBlockSize(firstBlock), scanStopped(stopped), unreadableItems(unreadable),
+          diskReaders(&readers)
     {
     }
     ~Shared()
@@ -203,8 +206,11 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
         const auto size = static_cast<qint64>(file.fileSize());
         const FileRangeRead result = hashFileRange(file.path(), chunkSize, file.identity(), size, from, to, hasher,
                                                    version, [this] { return isCancelled(); }, fromDisk, kept);
-        if (result == FileRangeRead::Unreadable)
+        if (result == FileRangeRead::Unreadable) {
             SystemLog::debug(u"Cannot read %1: %2; it is left out"_s.arg(file.path(), unreadableReason()));
+            if (unreadableItems)
+                unreadableItems->note(file.path());
+        }
         if (result == FileRangeRead::SizeChanged)
             SystemLog::debug(u"The size of %1 changed during the scan; it is left out"_s.arg(file.path()));
         if (result != FileRangeRead::Read) {
@@ -224,6 +230,7 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
     const std::size_t chunkSize;
     const std::size_t firstBlockSize;
     const std::atomic<bool> *const scanStopped;
+    RQUnreadableItems *const unreadableItems;
     // Each written by the scan's thread before the count that covers it is published.
     std::array<std::unique_ptr<RQFile *[]>, blockCount> blocks;
     // Files published, with the closed mark once no more will come.
@@ -246,8 +253,8 @@ struct RQDuplicateFinderDigests::Shared : std::enable_shared_from_this<Shared>
 };
 
 RQDuplicateFinderDigests::RQDuplicateFinderDigests(std::size_t chunkSize, std::size_t firstBlockSize,
-                                                   const std::atomic<bool> *stopped)
-    : m_shared(std::make_shared<Shared>(chunkSize, firstBlockSize, stopped, m_diskReaders))
+                                                   const std::atomic<bool> *stopped, RQUnreadableItems *unreadable)
+    : m_shared(std::make_shared<Shared>(chunkSize, firstBlockSize, stopped, unreadable, m_diskReaders))
 {
     // Reading from the disk, a thread mostly waits: more keep more reads in flight, as many as
     // the descriptors allow.

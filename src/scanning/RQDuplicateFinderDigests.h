@@ -39,13 +39,16 @@ class RQFile;
 // digested by one thread.
 //
 // addFile() and finish() are called on the scan's thread; the files must outlive finish().
+class RQUnreadableItems;
+
 class RQDuplicateFinderDigests final
 {
 public:
     // stopped, when given, is the scan's cancel flag: once set, no further file or chunk is
-    // read, and the files left keep no digest. It must outlive finish() or the destructor.
+    // read, and the files left keep no digest. unreadable, when given, has every file that
+    // could not be read noted in it. Both must outlive finish() or the destructor.
     RQDuplicateFinderDigests(std::size_t chunkSize, std::size_t firstBlockSize,
-                             const std::atomic<bool> *stopped = nullptr);
+                             const std::atomic<bool> *stopped = nullptr, RQUnreadableItems *unreadable = nullptr);
     // Finishes the digests if finish() was not called.
     ~RQDuplicateFinderDigests();
     RQDuplicateFinderDigests(const RQDuplicateFinderDigests &) = delete;

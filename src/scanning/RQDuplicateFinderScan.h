@@ -3,6 +3,7 @@
 #include "scanning/RQDirectory.h"
 #include "scanning/RQDuplicateFinder.h"
 #include "scanning/RQDuplicateFinderDigests.h"
+#include "scanning/RQUnreadableItems.h"
 
 #include <QtGlobal>
 
@@ -18,7 +19,7 @@ struct RQDuplicateFinderScan
     // firstBlockSize: 0 reads every file that shares a size whole at once.
     explicit RQDuplicateFinderScan(const std::atomic<bool> *cancelled = nullptr,
                                    std::size_t firstBlockSize = RQDuplicateFinder::firstBlockSize)
-        : digests(RQDuplicateFinder::digestChunkSize, firstBlockSize, cancelled)
+        : digests(RQDuplicateFinder::digestChunkSize, firstBlockSize, cancelled, &unreadable)
     {
     }
     RQDuplicateFinderScan(const RQDuplicateFinderScan &) = delete;
@@ -38,6 +39,9 @@ struct RQDuplicateFinderScan
     qsizetype itemCount = 0;
     // Regular files and library media, also media taken out for their size.
     qsizetype allFilesCount = 0;
+    // What the walk and the digests could not read; declared before the digests, which note
+    // into it until they are gone.
+    RQUnreadableItems unreadable;
     // Stage 1, fed by the walk with the regular files and kept media. Declared after the tree,
     // so that it is gone before the files it reads are.
     RQDuplicateFinderDigests digests;

@@ -205,11 +205,13 @@ void RQDuplicateFinderWalk::handlePassedOver(const DirectoryEntry &entry, RQDire
         SystemLog::debug(u"Skipping an entry whose name is not valid UTF-8: "_s + parent.path() + entry.name);
     else if (entry.passedOver == DirectoryEntry::PassedOver::DescriptorLimit)
         SystemLog::debug(u"Cannot open a folder for lack of file descriptors: "_s + parent.path());
-    else if (entry.passedOver == DirectoryEntry::PassedOver::UnreadableEntry && entry.name.isEmpty())
-        SystemLog::debug(u"Cannot list %1: %2"_s.arg(parent.path(), QString::fromLocal8Bit(std::strerror(entry.error))));
-    else if (entry.passedOver == DirectoryEntry::PassedOver::UnreadableEntry)
-        SystemLog::debug(u"Cannot read %1: %2"_s.arg(parent.path() + entry.name,
-                                                    QString::fromLocal8Bit(std::strerror(entry.error))));
+    if (entry.passedOver != DirectoryEntry::PassedOver::UnreadableEntry)
+        return;
+    // A folder that could not be listed comes with no name of its own.
+    const QString path = parent.path() + entry.name;
+    m_scan.unreadable.note(path);
+    SystemLog::debug((entry.name.isEmpty() ? u"Cannot list %1: %2"_s : u"Cannot read %1: %2"_s)
+                         .arg(path, QString::fromLocal8Bit(std::strerror(entry.error))));
 }
 
 QString RQDuplicateFinderWalk::judgedPath(const QString &path) const

@@ -49,6 +49,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
@@ -377,6 +378,7 @@ void MainWindowController::reset()
     outlets.clearButton->setEnabled(false);
     outlets.clearButton->hide();
     outlets.statusLabel->hide();
+    outlets.unreadableLabel->hide();
     resetOpenButton();
     m_duplicateFinder.reset();
     m_scanPaths.reset();
@@ -655,6 +657,7 @@ void MainWindowController::showFinishedView(double totalFreed, qint64 totalDupli
     QMainWindow &shown = *mainWindow();
     setCurrentStep(4);
     outlets.statusLabel->hide();
+    outlets.unreadableLabel->hide();
     outlets.backButton->hide();
     outlets.nextButton->hide();
     rq_removeResizing(shown);
@@ -763,6 +766,7 @@ void MainWindowController::actuallyStartScanningWithPaths(const QStringList &pat
     m_duplicateFinder->setIgnoredExtensions(settings.ignoreList());
     m_duplicateFinder->setIgnoredPaths(settings.ignoredPaths());
     outlets.contentView->setAcceptingDrops(false);
+    outlets.unreadableLabel->hide();
     m_scan = std::make_shared<ScanSession>();
     m_scan->statsPanel = m_statsViewController.get();
     m_scan->paths = scanned;
@@ -886,6 +890,7 @@ void MainWindowController::scanCompletionHandler(ScanSession &scan, const std::s
         showUnsupportediPhotoAlert();
     notifyScanCompleted(foundGroups);
     showRefusedFolders(scan);
+    showUnreadableItems(finder ? finder->unreadableItems() : RQUnreadableItems::Summary());
     if (!foundGroups) {
         showNoResultsState();
         return;
@@ -917,6 +922,30 @@ QString MainWindowController::refusedFoldersText(const QStringList &refused, boo
     const QString format = noneScanned ? u"These folders were not scanned because they are system folders: %1"_s
                                        : u"These folders were left out because they are system folders: %1"_s;
     return format.arg(refused.join(u", "_s));
+}
+
+QString MainWindowController::unreadableItemsText(qint64 count)
+{
+    return count == 1 ? u"1 folder or file could not be read"_s
+                      : u"%1 folders or files could not be read"_s.arg(QLocale().toString(count));
+}
+
+QString MainWindowController::unreadableItemsTip(const RQUnreadableItems::Summary &unreadable)
+{
+    QString tip = u"Left out of the comparison:\n"_s + unreadable.firstPaths.join(u'\n');
+    const qint64 more = unreadable.count - unreadable.firstPaths.size();
+    if (more > 0)
+        tip += u"\nand %1 more; the system log names each."_s.arg(QLocale().toString(more));
+    return tip;
+}
+
+void MainWindowController::showUnreadableItems(const RQUnreadableItems::Summary &unreadable)
+{
+    QLabel *label = m_form->unreadableLabel;
+    label->setText(unreadableItemsText(unreadable.count));
+    label->setToolTip(rq_plainToolTip(unreadableItemsTip(unreadable)));
+    label->setAccessibleDescription(unreadableItemsTip(unreadable));
+    label->setVisible(unreadable.count > 0);
 }
 
 void MainWindowController::showRefusedFolders(const ScanSession &scan)

@@ -141,6 +141,9 @@ public:
     static QStringList systemFoldersAmong(const QStringList &paths);
     // The line that names them; noneScanned when they were all that was chosen. Empty for none.
     static QString refusedFoldersText(const QStringList &refused, bool noneScanned);
+    // What the scan could not read: how many, in the bottom bar, and which, in its tip.
+    static QString unreadableItemsText(qint64 count);
+    static QString unreadableItemsTip(const RQUnreadableItems::Summary &unreadable);
     // The explanation of the alert about an iPhoto version the scan cannot read.
     static QString unsupportediPhotoText(const QString &installedVersion, const QString &supportedVersion);
     // One of the rotating messages, never the one the status title shows now.
@@ -213,6 +216,7 @@ private:
     void stopMessageTimer(ScanSession &scan);
     void notifyScanCompleted(bool foundGroups);
     void showRefusedFolders(const ScanSession &scan);
+    void showUnreadableItems(const RQUnreadableItems::Summary &unreadable);
     void showUnsupportediPhotoAlert();
     // Whether the window may close now; otherwise it stays, maybe with the quit question.
     bool closeRequested();

@@ -795,12 +795,21 @@ TEST_F(RQDuplicateFinderTest, UnreadableFoldersAndFilesArePassedOver)
             ::chmod(QFile::encodeName(write(copy + u"/secret"_s, 2700, 's')).constData(), 0);
         }
         const LogCapture log;
-        const QStringList groups = groupsOf(scan({root(u""_s)}));
+        const ScanReports reports = scan({root(u""_s)});
+        const QStringList groups = groupsOf(reports);
         for (const QString &copy : {u"A"_s, u"B"_s})
             ::chmod(QFile::encodeName(root(copy + u"/locked"_s)).constData(), 0700);
         const QStringList expected = {u"A/x | B/x"_s, u"C/readable | D/readable"_s};
         if (groups != expected)
             std::fprintf(stderr, "groups: %s\n", qPrintable(groups.join(u", "_s)));
+        // The scan tells which it could not read, for the user to be told.
+        QStringList unread = reports.unreadable.firstPaths;
+        unread.sort();
+        const QStringList expectedUnread{root(u"A/locked/"_s), root(u"B/locked/"_s), root(u"C/secret"_s),
+                                         root(u"D/secret"_s)};
+        const bool told = reports.unreadable.count == 4 && unread == expectedUnread;
+        if (!told)
+            std::fprintf(stderr, "unread: %lld %s\n", reports.unreadable.count, qPrintable(unread.join(u", "_s)));
         // Each passed over with one line that names it and why.
         const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
         bool logged = true;
@@ -813,7 +822,7 @@ TEST_F(RQDuplicateFinderTest, UnreadableFoldersAndFilesArePassedOver)
         if (!logged)
             std::fprintf(stderr, "log: %s\n", qPrintable(log.lines().join(u"\n"_s)));
         QDir(m_folder.path()).removeRecursively();
-        std::exit(groups == expected && logged ? 0 : 1);
+        std::exit(groups == expected && logged && told ? 0 : 1);
     };
     EXPECT_EXIT(unprivileged(), ::testing::ExitedWithCode(0), "");
 }

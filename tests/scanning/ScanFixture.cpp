@@ -88,6 +88,7 @@ ScanReports ScanFixture::scan(const QStringList &roots, double minimumFileSize, 
         reports->completed = true;
         reports->groups = groups;
         reports->skippedIphoto = finished->skippedIphoto();
+        reports->unreadable = finished->unreadableItems();
     });
     finder->start();
     starting = false;

@@ -36,6 +36,7 @@ struct ScanReports
     QStringList offMainThread;
     std::optional<RQDuplicateFinder::Groups> groups;
     bool skippedIphoto = false;
+    RQUnreadableItems::Summary unreadable;
     // Files below the fixture's folder that the process still had open when the completion ran.
     QStringList filesOpenAtCompletion;
 };

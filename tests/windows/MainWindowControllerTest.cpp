@@ -16,6 +16,7 @@
 #include "MainWindowFixture.h"
 #include "ResultsFixture.h"
 #include "support/AccessibleTree.h"
+#include "support/Unprivileged.h"
 #include "ui_DuplicatesViewController.h"
 
 #include <QCheckBox>
@@ -25,7 +26,9 @@
 #include <QTextDocument>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMenuBar>
@@ -1318,5 +1321,42 @@ TEST_F(MainWindowControllerTest, NewScanAndRescanWaitForTheRemovalSheet)
         EXPECT_EQ(controller().finalizeWindowController(), sheet);
         EXPECT_TRUE(sheet->window()->isVisible());
         EXPECT_NE(controller().duplicatesViewController(), nullptr);
+    }
+}
+
+// A folder the user cannot read is told, not passed over in silence: the results, and the
+// no-results screen, say how many folders or files could not be read, and the tip names them.
+TEST_F(MainWindowControllerTest, WhatCouldNotBeReadIsTold)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char *what;
+        bool withDuplicates;
+    } cases[] = {{"results", true}, {"no duplicates found", false}};
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        const auto unprivileged = [this, &testCase] {
+            if (!becomeNobodyOwning(m_folder.path()))
+                std::exit(2);
+            const QString tree = testCase.withDuplicates ? treeWithDuplicates() : treeWithoutDuplicates();
+            m_folder.writeFile(QFileInfo(tree).fileName() + u"/locked/copy.jpg"_s, "the same bytes");
+            const QString locked = tree + u"/locked"_s;
+            ::chmod(QFile::encodeName(locked).constData(), 0);
+            scan({tree});
+            ::chmod(QFile::encodeName(locked).constData(), 0700);
+            if (testCase.withDuplicates)
+                QTest::mouseClick(form().nextButton, Qt::LeftButton);
+            QLabel &told = *form().unreadableLabel;
+            const bool shown = told.isVisibleTo(&window()) && told.text() == u"1 folder or file could not be read"_s;
+            QTextDocument tip;
+            tip.setHtml(told.toolTip());
+            const bool named = tip.toPlainText().contains(locked + u'/');
+            const bool onStep = controller().currentStep() == (testCase.withDuplicates ? 2 : 1);
+            if (!shown || !named || !onStep)
+                std::fprintf(stderr, "step %d, label %d '%s', tip '%s'\n", int(controller().currentStep()),
+                             int(told.isVisibleTo(&window())), qPrintable(told.text()), qPrintable(tip.toPlainText()));
+            std::exit(shown && named && onStep ? 0 : 1);
+        };
+        EXPECT_EXIT(unprivileged(), ::testing::ExitedWithCode(0), "");
     }
 }
