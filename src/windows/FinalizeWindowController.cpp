@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -315,7 +316,7 @@ QString FinalizeWindowController::removalSummaryText(qsizetype count, double byt
 {
     if (count == 0)
         return u"Nothing is ticked."_s;
-    const QString items = count == 1 ? u"1 item"_s : u"%1 items"_s.arg(count);
+    const QString items = count == 1 ? u"1 item"_s : u"%1 items"_s.arg(QLocale().toString(count));
     const QString amount = u"%1 (%2)"_s.arg(items, RQMemoryFormatter().stringFromBytes(bytes));
     const QString links = handOff.useHardLinks ? u", each replaced by a link to the copy that stays"_s : QString();
     if (handOff.useTrash)

@@ -36,6 +36,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTextDocument>
@@ -600,6 +601,21 @@ TEST_F(FinalizeWindowControllerTest, AScreenReaderReadsTheSheet)
 
 // Before Clean the sheet says how many items go, how much space they free and where they go,
 // and follows the ticks; Clean keeps its name, and what it does is what the sheet said.
+// A count in the thousands reads with the group separators of the user's locale.
+TEST_F(FinalizeWindowControllerTest, TheSummaryCountsWithGroupSeparators)
+{
+    KMHSFileRemover::FileList files;
+    for (int index = 0; index < 1200; ++index) {
+        files.push_back(file(u"many/%1.txt"_s.arg(index), "x"));
+        files.back()->setSelected(true);
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    open({files, true, false});
+    QLocale::setDefault(before);
+    EXPECT_EQ(child<QLabel>("removalSummaryLabel")->text(), u"1,200 items (1.20 KB) will be moved to the Trash."_s);
+}
+
 TEST_F(FinalizeWindowControllerTest, SaysWhereTheTickedItemsGoBeforeClean)
 {
     const struct {
