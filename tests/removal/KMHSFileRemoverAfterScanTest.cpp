@@ -187,6 +187,17 @@ bool scanBindMountAlone(RemovalFixture &self, Mode, QString &)
     return true;
 }
 
+// Each folder holds two names one leading byte-order mark apart, which a decoder may drop: the
+// scan tells them apart, so the remover finds in a listed folder just what the scan saw there.
+bool addNamesBeginningWithAMark(RemovalFixture &self, QString &)
+{
+    for (const QString &folder : {u"A"_s, u"B"_s, u"C"_s}) {
+        self.file(folder + u"/\uFEFFw.txt"_s, "beside w.txt, one mark apart");
+        self.file(folder + u"/w.txt"_s, "a name without the mark");
+    }
+    return true;
+}
+
 // What a first removal of the same list left.
 bool removeOnce(RemovalFixture &self, Mode mode, QString &)
 {
@@ -238,6 +249,8 @@ const AfterScanCase cases[] = {
     {"ListedTwice", {{u"B/x.txt"_s, u"A/x.txt"_s}, {u"B/x.txt"_s, u"A/x.txt"_s}}, nothingChanges, {}, {}, 1},
     {"InsideAListedFolderListedAfterIt", {{u"B/"_s, u"A/"_s}, {u"B/x.txt"_s, u"C/x.txt"_s}}, nothingChanges, {}, {}, 1},
     {"InsideAListedFolderListedBeforeIt", {{u"B/y.txt"_s, u"C/y.txt"_s}, {u"B/"_s, u"A/"_s}}, nothingChanges, {}, {}, 1},
+    {"FolderHoldingNamesOneMarkApart", {{u"B/"_s, u"A/"_s}, {u"C/\uFEFFw.txt"_s, u"A/\uFEFFw.txt"_s}}, nothingChanges,
+     {}, {}, 2, addNamesBeginningWithAMark},
     {"SameListRemovedAgain", {{u"B/x.txt"_s, u"A/x.txt"_s}, {u"B/y.txt"_s, u"A/y.txt"_s}}, removeOnce, {},
      Failures{{u"B/x.txt"_s, RemovalError::ChangedAfterScan}, {u"B/y.txt"_s, RemovalError::ChangedAfterScan}}, 0},
 };

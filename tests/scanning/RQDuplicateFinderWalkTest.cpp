@@ -285,6 +285,23 @@ TEST_F(RQDuplicateFinderWalkTest, BackupsAreLeftOutByTheirAttributes)
     EXPECT_TRUE(top->contentNotCompared());
 }
 
+// The backup test is put to the entries a walk meets, never to a root: a folder chosen to scan
+// is walked though it is marked as a backup, and a marked folder inside it is still left out.
+TEST_F(RQDuplicateFinderWalkTest, ARootMarkedAsABackupIsWalked)
+{
+    write(u"top/backup/inside"_s, 10, 'b');
+    write(u"top/kept"_s, 10, 'k');
+    for (const QString &marked : {u"top"_s, u"top/backup"_s}) {
+        if (::setxattr(QFile::encodeName(root(marked)).constData(), "user.com.apple.backupd.SnapshotVolumeUUID", "1", 1, 0) != 0)
+            GTEST_SKIP() << "the file system keeps no user attributes";
+    }
+    const auto top = walk({root(u"top"_s)});
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(m_accepted);
+    EXPECT_TRUE(child(*top, u"kept"_s));
+    EXPECT_FALSE(folder(*top, u"backup"_s));
+}
+
 // Where even the hard limit is low, the walk keeps open what its share allows and opens the
 // other folders by path: nothing is left out and nothing is logged as left. The walk's helpers
 // and the digests run on threads of the high-priority pool, which are all started before the
