@@ -367,8 +367,10 @@ std::optional<RQError> KMHSFileRemover::keptCopyError(const RQFile &file, const 
         return std::nullopt;
     ScannedItemLocator::Location kept;
     if (const auto error = m_locator->locateWhole(*keptCopy, kept)) {
-        const bool changed = error->domain() == QLatin1StringView(RemovalError::errorDomain)
-            && error->code() == RemovalError::ChangedAfterScan;
+        const bool ownError = error->domain() == QLatin1StringView(RemovalError::errorDomain);
+        if (ownError && error->code() == RemovalError::NamesNotRead)
+            return error;
+        const bool changed = ownError && error->code() == RemovalError::ChangedAfterScan;
         return RemovalError::error(changed ? RemovalError::KeptCopyChanged : RemovalError::KeptCopyGone);
     }
     if (item.isSameEntryAs(kept))

@@ -58,6 +58,9 @@ RQError RemovalError::error(Code code, std::shared_ptr<const RQError> underlying
         description = u"The disk this file is on cannot move it without the risk of replacing another file, "
                       "so it was not removed."_s;
         break;
+    case NamesNotRead:
+        description = u"A folder holds names that the scan could not read, so this item was not removed."_s;
+        break;
     case NotRecorded:
         description = u"The record of the files being removed could not be written, so this file was not "
                       u"removed."_s;
@@ -73,6 +76,13 @@ RQError RemovalError::notRecorded(int errnoValue, const QString &recordFolder)
                                 u"file was not removed."_s.arg(recordFolder, reason);
     return RQError(QString::fromLatin1(errorDomain), NotRecorded, description,
                    std::make_shared<const RQError>(RQError::posixError(errnoValue)));
+}
+
+RQError RemovalError::namesNotRead(const QString &folderPath)
+{
+    const QString description = u"\u201c%1\u201d holds names that are not valid UTF-8, which the scan could not read, "
+                                u"so this item was not removed."_s.arg(QFileInfo(folderPath).fileName());
+    return RQError(QString::fromLatin1(errorDomain), NamesNotRead, description);
 }
 
 RQError RemovalError::fromTrashError(const RQError &error, const QString &itemPath)

@@ -31,6 +31,9 @@ public:
         // The record of where the removal moves items could not be written and synced, so the
         // item was not moved (notRecorded).
         NotRecorded = 7,
+        // A folder (the item or its copy that stays) holds names that are not valid UTF-8, which
+        // the scan could not read, so the item was not removed (namesNotRead).
+        NamesNotRead = 8,
     };
 
     RemovalError() = delete;
@@ -38,6 +41,8 @@ public:
     static RQError error(Code code, std::shared_ptr<const RQError> underlyingError = nullptr);
     // NotRecorded, its description saying where the record was to be written and why it could not.
     static RQError notRecorded(int errnoValue, const QString &recordFolder);
+    // NamesNotRead, its description naming the folder at the path.
+    static RQError namesNotRead(const QString &folderPath);
     // A Trash error for the item at the path: a trash that could not take the item becomes
     // TrashNotWritable, naming the item, with the trash's reason underneath; a move that could
     // not be made safely, NoSafeMove; any other failure of the item stays as it is.

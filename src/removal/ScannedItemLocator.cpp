@@ -2,12 +2,14 @@
 
 #include "removal/EntryIdentity.h"
 #include "removal/FolderContentDigest.h"
+#include "removal/FolderDescent.h"
 #include "removal/RemovalError.h"
 #include "removal/RemovalList.h"
 #include "scanning/RQDirectory.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUtf8StringView>
 
 #include <atomic>
 #include <cerrno>
@@ -68,6 +70,29 @@ std::optional<RQError> folderError(int errnoValue, const QString &path)
     return RQError::fileSystemError(errnoValue, path);
 }
 
+// Whether anything below the folder entry has a name that is not valid UTF-8, which no scan reads.
+bool holdsNameNotRead(int folderFd, const QByteArray &name, const RQFileIdentity &identity)
+{
+    FolderDescent walk(folderFd, name, dev_t(identity.device), ino_t(identity.inode), false);
+    if (walk.start() != 0)
+        return false;
+    for (;;) {
+        switch (walk.next()) {
+        case FolderDescent::Step::Entry:
+            if (!QUtf8StringView(walk.name()).isValidUtf8())
+                return true;
+            if (!walk.statusError() && S_ISDIR(walk.status().st_mode))
+                walk.enter();
+            break;
+        case FolderDescent::Step::Leave:
+            break;
+        case FolderDescent::Step::End:
+        case FolderDescent::Step::Failed:
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 int ScannedItemLocator::Location::readIdentity()
@@ -102,6 +127,8 @@ std::optional<RQError> ScannedItemLocator::Location::insideDifferenceFrom(const 
     const std::optional<std::uint64_t> now = FolderContentDigest::ofEntry(folder(), m_name, m_identity);
     if (now && *now == FolderContentDigest::ofScannedFolder(*scanned))
         return std::nullopt;
+    if (holdsNameNotRead(folder(), m_name, m_identity))
+        return RemovalError::namesNotRead(m_path);
     return RemovalError::error(RemovalError::ChangedAfterScan);
 }
 

@@ -49,6 +49,24 @@ std::optional<double> numberInRange(const QVariant &stored, double lowest, doubl
     return value;
 }
 
+// A stored yes or no: a boolean, a number (0 is no), or a text that says yes, no, true, false or
+// a number, as the settings file writes them. None when the value is anything else.
+std::optional<bool> yesOrNo(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString().trimmed().toLower();
+        if (text == "yes"_L1 || text == "true"_L1)
+            return true;
+        if (text == "no"_L1 || text == "false"_L1)
+            return false;
+    }
+    if (const std::optional<double> number = numberInRange(stored, -HUGE_VAL, HUGE_VAL))
+        return *number != 0;
+    return std::nullopt;
+}
+
 QMap<QString, QString> makePropertyMap()
 {
     return {
@@ -124,14 +142,14 @@ void Preferences::populateProperties()
     m_ignoredPaths = stringList(m_defaults.objectForKey(ignoredPathsKey));
     m_minFileSize = double(float(checkedNumber(minimumFileSizeKey, 0, largestMinimumFileSize, defaultMinimumFileSize)));
     m_minFileSizeType = qint64(checkedNumber(minimumFileSizeTypeKey, 0, largestUnit, defaultMinimumFileSizeType));
-    m_useTrash = m_defaults.boolForKey(useTrashKey);
-    m_suppressFinderWarning = m_defaults.boolForKey(suppressFinderWarningKey);
-    m_suppressSelectAllWarning = m_defaults.boolForKey(suppressSelectAllWarningKey);
+    m_useTrash = checkedYesOrNo(useTrashKey, true);
+    m_suppressFinderWarning = checkedYesOrNo(suppressFinderWarningKey, false);
+    m_suppressSelectAllWarning = checkedYesOrNo(suppressSelectAllWarningKey, false);
     m_timesRun = m_defaults.integerForKey(timesRunKey);
-    m_firstRun = m_defaults.boolForKey(firstRunKey);
-    m_suppressSelectAllFilesWarning = m_defaults.boolForKey(suppressSelectAllFilesWarningKey);
-    m_suppressDeselectAllFilesWarning = m_defaults.boolForKey(suppressDeselectAllFilesWarningKey);
-    m_useHardLinks = m_defaults.boolForKey(useHardLinksKey);
+    m_firstRun = checkedYesOrNo(firstRunKey, true);
+    m_suppressSelectAllFilesWarning = checkedYesOrNo(suppressSelectAllFilesWarningKey, false);
+    m_suppressDeselectAllFilesWarning = checkedYesOrNo(suppressDeselectAllFilesWarningKey, false);
+    m_useHardLinks = checkedYesOrNo(useHardLinksKey, false);
     m_autoSelectType = qint64(checkedNumber(autoSelectTypeKey, 0, 1, defaultAutoSelectType));
 }
 
@@ -142,6 +160,18 @@ double Preferences::checkedNumber(const QString &key, double lowest, double high
         return *value;
     SystemLog::write(u"The setting %1 holds %2, which is no number from %3 to %4; its default %5 is used"_s.arg(
         key, stored.toString(), QString::number(lowest), QString::number(highest), QString::number(fallback)));
+    return fallback;
+}
+
+bool Preferences::checkedYesOrNo(const QString &key, bool fallback) const
+{
+    const QVariant stored = m_defaults.objectForKey(key);
+    if (!stored.isValid())
+        return fallback;
+    if (const std::optional<bool> value = yesOrNo(stored))
+        return *value;
+    SystemLog::write(u"The setting %1 holds %2, which is neither yes nor no; its default %3 is used"_s.arg(
+        key, stored.toString(), fallback ? u"yes"_s : u"no"_s));
     return fallback;
 }
 

@@ -83,6 +83,9 @@ private:
     // The stored value of the key when it is a number within the range, else the fallback
     // (missing, garbage, of another type or out of range), with a log line.
     double checkedNumber(const QString &key, double lowest, double highest, double fallback) const;
+    // The yes or no stored under the key; one that is missing reads as the fallback, and so does
+    // one that is neither yes nor no, with a log line.
+    bool checkedYesOrNo(const QString &key, bool fallback) const;
     QStringList defaultIgnoreList() const;
     QStringList defaultIgnoredPaths() const;
     void writeBack(const QString &propertyName, const QVariant &value);

@@ -1,6 +1,7 @@
 #include "support/RemovalFixture.h"
 
 #include "photolibraries/RQPhotosLibrary.h"
+#include "platform/FileDescriptor.h"
 #include "removal/AsideFolders.h"
 #include "removal/AsideJournal.h"
 #include "removal/AsideRecord.h"
@@ -18,6 +19,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -355,6 +357,71 @@ TEST_F(KMHSFileRemoverTest, RecordCutShortStopsTheRemovalBeforeTheNextItem)
     EXPECT_EQ(after.value(u"copies/a"_s), "L:" + dataPath(deep + u"/a"_s).toUtf8());
     EXPECT_EQ(after.value(u"copies/b"_s), "L:" + dataPath(deep + u"/b"_s).toUtf8());
     expectUntouchedExcept(before, {u"copies/a"_s, u"copies/b"_s});
+}
+
+// A folder holding a name that is not valid UTF-8, which the scan passes over, stays in every mode
+// with a text that says so, not that it changed; so does an item whose copy that stays holds one.
+TEST_F(KMHSFileRemoverTest, FolderHoldingANameTheScanCouldNotReadSaysSo)
+{
+    QList<QByteArray> oddNames;
+    for (const QString &mode : {u"delete"_s, u"trash"_s}) {
+        for (const QString &folder : {u"A"_s, u"B"_s, u"C"_s}) {
+            file(mode + u'/' + folder + u"/a.txt"_s, "a");
+            if (folder == u"A"_s)
+                continue;
+            QDir().mkpath(dataPath(mode + u'/' + folder + u"/sub"_s));
+            oddNames.append(QFile::encodeName(dataPath(mode + u'/' + folder + u"/sub"_s)) + "/caf\xe9.txt");
+            const FileDescriptor created(::open(oddNames.last().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            ASSERT_GE(created.get(), 0);
+        }
+    }
+    scan();
+    for (const QString &mode : {u"delete"_s, u"trash"_s}) {
+        const auto listed = scanned(mode + u"/B/"_s);
+        listed->setAliasDestinationFile(scanned(mode + u"/A/"_s));
+        const auto keptHoldsOne = file(mode + u"/x.txt"_s, "x");
+        keptHoldsOne->setAliasDestinationFile(scanned(mode + u"/C/"_s));
+        const Snapshot before = snapshot();
+
+        const Outcome outcome = remove({listed, keptHoldsOne}, mode == u"trash"_s);
+
+        EXPECT_EQ(outcome.errors.size(), 2);
+        for (const auto &[item, folder] : {std::pair{std::static_pointer_cast<RQFile>(listed), "B"},
+                                           std::pair{keptHoldsOne, "C"}}) {
+            EXPECT_EQ(outcome.errors.value(item->path()).localizedDescription(),
+                      u"\u201c%1\u201d holds names that are not valid UTF-8, which the scan could not read, so this "
+                      u"item was not removed."_s.arg(QLatin1StringView(folder)))
+                << mode.toStdString();
+        }
+        EXPECT_EQ(snapshot(), before) << mode.toStdString();
+    }
+    for (const QByteArray &odd : std::as_const(oddNames))
+        EXPECT_EQ(::unlink(odd.constData()), 0) << "gone: " << odd.constData();
+}
+
+// A copy that stays that is another name of a file inside a listed folder deleted before it: the
+// deletion's own unlink changes its link count and status time, which is no change to it.
+TEST_F(KMHSFileRemoverTest, KeptCopyThatIsAnotherNameOfADeletedFileStillCounts)
+{
+    for (const QString &folder : {u"A"_s, u"B"_s})
+        file(folder + u"/inside.txt"_s, "inside");
+    file(u"x.txt"_s, "inside");
+    ASSERT_EQ(::link(QFile::encodeName(dataPath(u"B/inside.txt"_s)).constData(),
+                     QFile::encodeName(dataPath(u"kept.txt"_s)).constData()), 0);
+    scan();
+    const auto listed = scanned(u"B/"_s);
+    listed->setAliasDestinationFile(scanned(u"A/"_s));
+    const auto item = scanned(u"x.txt"_s);
+    item->setAliasDestinationFile(scanned(u"kept.txt"_s));
+
+    const Outcome outcome = remove({listed, item}, false);
+
+    EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.keys().join(u' ').toStdString() << ": "
+                                          << outcome.errors.values().value(0).localizedDescription().toStdString();
+    EXPECT_EQ(outcome.totalRemoved, 2);
+    EXPECT_FALSE(onDisk(dataPath(u"B"_s)));
+    EXPECT_FALSE(onDisk(dataPath(u"x.txt"_s)));
+    EXPECT_TRUE(onDisk(dataPath(u"kept.txt"_s)));
 }
 
 // Each item goes to the trash of its own volume: a home trash that cannot be made fails only the

@@ -49,6 +49,18 @@ protected:
         defaults.synchronize();
     }
 
+    // Launches over a settings file that holds only the value under the key; lines: what the
+    // launch logged that names the key.
+    const Preferences &launchWithOnly(const QString &key, const QVariant &value, QStringList &lines)
+    {
+        QFile::remove(settingsFile());
+        store(key, value);
+        const LogCapture log;
+        const Preferences &preferences = launch();
+        lines = log.lines().filter(key);
+        return preferences;
+    }
+
     TemporaryFolder m_folder;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Preferences> m_preferences;
@@ -138,12 +150,43 @@ TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeReadAsNothing)
     store(u"IgnoreList"_s, u"pdf"_s);
     store(u"IgnoredPaths"_s, qint64(4));
     const Preferences &preferences = launch();
-    // Numbers that are none read as their defaults.
+    // Numbers that are none read as their defaults, and so does a yes or no that is none.
     EXPECT_EQ(preferences.minFileSize(), 20000.0);
-    EXPECT_FALSE(preferences.useTrash());
+    EXPECT_TRUE(preferences.useTrash());
     EXPECT_EQ(preferences.autoSelectType(), 1);
     EXPECT_TRUE(preferences.ignoreList().isEmpty());
     EXPECT_TRUE(preferences.ignoredPaths().isEmpty());
+}
+
+// A yes or no that reads as neither is its default (Trash on, links off), with a log line; the
+// forms the settings file writes are taken as they are.
+TEST_F(PreferencesTest, AYesOrNoThatCannotBeReadIsItsDefault)
+{
+    const struct {
+        const char *what;
+        QString key;
+        QVariant stored;
+        bool useTrash;
+        bool useHardLinks;
+        bool logged;
+    } cases[] = {
+        {"a word", u"UseTrash"_s, u"banana"_s, true, false, true},
+        {"a list", u"UseTrash"_s, QStringList{u"no"_s}, true, false, true},
+        {"no", u"UseTrash"_s, u"NO"_s, false, false, false},
+        {"false", u"UseTrash"_s, u"false"_s, false, false, false},
+        {"zero", u"UseTrash"_s, u"0"_s, false, false, false},
+        {"a boolean", u"UseTrash"_s, false, false, false, false},
+        {"a word for links", u"UseHardLinks"_s, u"banana"_s, true, false, true},
+        {"yes for links", u"UseHardLinks"_s, u"yes"_s, true, true, false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.what);
+        QStringList lines;
+        const Preferences &preferences = launchWithOnly(test.key, test.stored, lines);
+        EXPECT_EQ(preferences.useTrash(), test.useTrash);
+        EXPECT_EQ(preferences.useHardLinks(), test.useHardLinks);
+        EXPECT_EQ(!lines.isEmpty(), test.logged) << lines.join(u" | "_s).toStdString();
+    }
 }
 
 // A number that is missing, no number, of another type or out of range reads as its default,
@@ -172,17 +215,12 @@ TEST_F(PreferencesTest, ANumberThatCannotBeReadIsItsDefault)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.what);
-        QFile::remove(settingsFile());
-        store(test.key, test.stored);
-        const LogCapture log;
-        const Preferences &preferences = launch();
+        QStringList lines;
+        const Preferences &preferences = launchWithOnly(test.key, test.stored, lines);
         EXPECT_EQ(preferences.minFileSize(), test.minFileSize);
         EXPECT_EQ(preferences.minFileSizeType(), test.unit);
         EXPECT_EQ(preferences.autoSelectType(), test.autoSelect);
-        const QStringList lines = log.lines();
-        EXPECT_EQ(std::any_of(lines.cbegin(), lines.cend(), [&test](const QString &line) { return line.contains(test.key); }),
-                  test.logged)
-            << lines.join(u" | "_s).toStdString();
+        EXPECT_EQ(!lines.isEmpty(), test.logged) << lines.join(u" | "_s).toStdString();
     }
 }
 
