@@ -24,8 +24,8 @@ namespace {
 // The walk met an entry the scan did not see there, or saw otherwise; never an errno value.
 constexpr int changedAfterScan = -1;
 
-// The name each entry below the folder being removed takes in that folder's top to be checked and
-// removed: one of the remover's own form.
+// The name a file below the folder being removed takes in its folder to be checked and unlinked:
+// one of the remover's own form, which no other program writes.
 constexpr const char *captureName = ".marrowick-entry-being-removed";
 
 // One pass over an entry and everything below it on its file system: removing it, or only
@@ -38,12 +38,6 @@ struct Pass
     UnlinkedFileReleaser *releaser = nullptr;
     // What the scan saw below the folder, when only that may go.
     ScannedInside *scanned = nullptr;
-    // Where each entry below the folder is moved to be checked and removed (under captureName),
-    // so that another program's file saved at its name meanwhile takes the name and never the
-    // removal: the top of the folder being removed, where no other program puts that name. That
-    // folder itself lies in holderFd, where no other program puts names.
-    int captureFd = -1;
-    int holderFd = -1;
     // The files that lost a name here and keep others.
     std::vector<RQFileIdentity> *otherNamesKept = nullptr;
 };
@@ -78,65 +72,30 @@ int visitFile(int folderFd, const char *name, const struct stat &status, Pass &p
     return 0;
 }
 
-// Moves the entry name of the walk's folder to the capture name; 0 or the errno of the failure.
-int capture(int folderFd, const char *name, const Pass &pass)
-{
-    return renameWithoutReplacing(folderFd, name, pass.captureFd, captureName);
-}
-
-// Gives the captured entry its name back, never over anything: where the name is taken again, it
-// stays captured, and goes back with what is left of the folder being removed.
-void release(int folderFd, const char *name, const Pass &pass)
-{
-    renameWithoutReplacing(pass.captureFd, captureName, folderFd, name);
-}
-
-// A file below the folder: captured, read again there, and unlinked there only while it is the file
-// the walk read (but for the status change time the move set).
+// A file below the folder: renamed to the capture name in its folder, so that a file another
+// program saves at its name meanwhile takes the name and is never the one unlinked; read again
+// there, and unlinked there only while it is the file the walk read (but for the status change
+// time the rename set). Else it gets its name back, never over anything; where the name is taken
+// again, it stays under the capture name, which stops the folder's removal.
 int removeFileEntry(const FolderDescent &walk, Pass &pass)
 {
-    if (const int error = capture(walk.folderFd(), walk.name(), pass))
+    const int folderFd = walk.folderFd();
+    if (const int error = renameWithoutReplacing(folderFd, walk.name(), folderFd, captureName))
         return error;
     RQFileIdentity captured;
     struct stat status {};
-    const int readError = EntryIdentity::read(pass.captureFd, captureName, captured, &status);
+    const int readError = EntryIdentity::read(folderFd, captureName, captured, &status);
     captured.changeTimeNs = walk.identity().changeTimeNs;
     if (readError || captured != walk.identity()) {
-        release(walk.folderFd(), walk.name(), pass);
+        renameWithoutReplacing(folderFd, captureName, folderFd, walk.name());
         return changedAfterScan;
     }
     CheckedInstant::reached();
-    if (const int error = visitFile(pass.captureFd, captureName, status, pass))
+    if (const int error = visitFile(folderFd, captureName, status, pass))
         return error;
     if (S_ISREG(status.st_mode) && status.st_nlink > 1 && pass.otherNamesKept)
         pass.otherNamesKept->push_back(walk.identity());
     return 0;
-}
-
-// The folder the walk just left, emptied: removed where it lies when it is the folder being removed
-// (which lies where no other program puts names), else captured, checked to be the folder the
-// walk entered, and removed there. One that is not empty holds an entry written after it was read.
-int removeLeftFolder(const FolderDescent &walk, const Pass &pass)
-{
-    const int parentFd = walk.folderFd();
-    const bool isTop = parentFd == pass.holderFd;
-    if (!isTop) {
-        if (const int error = capture(parentFd, walk.name(), pass))
-            return error;
-        struct stat status {};
-        if (::fstatat(pass.captureFd, captureName, &status, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISDIR(status.st_mode) || std::pair(status.st_dev, status.st_ino) != walk.leftFolder()) {
-            release(parentFd, walk.name(), pass);
-            return changedAfterScan;
-        }
-        CheckedInstant::reached();
-    }
-    if (::unlinkat(isTop ? parentFd : pass.captureFd, isTop ? walk.name() : captureName, AT_REMOVEDIR) == 0)
-        return 0;
-    const int error = errno;
-    if (!isTop)
-        release(parentFd, walk.name(), pass);
-    return error == ENOTEMPTY && pass.scanned ? changedAfterScan : error;
 }
 
 // The entry the walk just met: a file is visited, a folder entered.
@@ -165,17 +124,6 @@ int visitFolder(int folderFd, const char *name, const struct stat &status, Pass 
     FolderDescent walk(folderFd, name, status.st_dev, status.st_ino, true);
     if (const int error = walk.start())
         return error;
-    const FileDescriptor top(pass.removing ? ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                           : -1);
-    if (pass.removing) {
-        struct stat opened {};
-        if (top.get() < 0 || ::fstat(top.get(), &opened) != 0)
-            return errno;
-        if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
-            return ESTALE;
-        pass.captureFd = top.get();
-        pass.holderFd = folderFd;
-    }
     for (;;) {
         switch (walk.next()) {
         case FolderDescent::Step::Entry:
@@ -185,10 +133,9 @@ int visitFolder(int folderFd, const char *name, const struct stat &status, Pass 
         case FolderDescent::Step::Leave:
             if (pass.scanned)
                 pass.scanned->leave();
-            if (pass.removing) {
-                if (const int error = removeLeftFolder(walk, pass))
-                    return error;
-            }
+            if (pass.removing && ::unlinkat(walk.folderFd(), walk.name(), AT_REMOVEDIR) != 0)
+                // Not empty once the entries it had went: it holds one written after it was read.
+                return errno == ENOTEMPTY && pass.scanned ? changedAfterScan : errno;
             break;
         case FolderDescent::Step::End:
             return 0;
@@ -236,7 +183,7 @@ FileDeleter::Removal FileDeleter::removeEntryAsRead(int folderFd, const QByteArr
     if (scannedFolder && kind == Kind::Folder)
         scanned.emplace(*scannedFolder);
     Removal removal;
-    Pass pass{true, 0, releaser, scanned ? &*scanned : nullptr, -1, -1, &removal.otherNamesKept};
+    Pass pass{true, 0, releaser, scanned ? &*scanned : nullptr, &removal.otherNamesKept};
     int error = kindErrno(status, kind);
     // A folder that becomes anything else after the check is refused by the open with
     // O_DIRECTORY | O_NOFOLLOW.

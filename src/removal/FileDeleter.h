@@ -45,10 +45,10 @@ public:
     // the first error; what was removed before stays removed. The path names the item in errors.
     static Removal removeEntry(int folderFd, const QByteArray &name, Kind kind, const QString &path);
     // removeEntry for an entry whose status was just read where no other program reaches it (a
-    // folder only this program knows), so that it is not read again. Each entry below a folder is
-    // moved to the folder's top under a name of the remover's own before it is read again and
-    // removed, so that a file another program saves at its name meanwhile is never the one
-    // removed; a kill leaves it there, in the folder, under that name. The files whose blocks go
+    // folder only this program knows), so that it is not read again. Each file below a folder is
+    // renamed in its folder to a name of the remover's own before it is read again and unlinked,
+    // so that a file another program saves at its name meanwhile is never the one removed; a kill
+    // leaves it there under that name. The files whose blocks go
     // with them are handed to the releaser, when given, to be let go of there. With the scan's
     // record of the folder, only what the scan saw goes: each entry's name, kind and identity
     // are matched against the record before it goes, and an entry that the scan did not see

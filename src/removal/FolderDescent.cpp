@@ -127,9 +127,7 @@ FolderDescent::Step FolderDescent::leave()
         m_error = error;
         return Step::Failed;
     }
-    Level &left = m_levels.back();
-    m_name = std::move(left.name);
-    m_leftFolder = {left.device, left.inode};
+    m_name = std::move(m_levels.back().name);
     m_levels.pop_back();
     return Step::Leave;
 }

@@ -9,7 +9,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <utility>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -57,8 +56,6 @@ public:
     const RQFileIdentity &identity() const { return m_identity; }
     const struct stat &status() const { return m_status; }
     int statusError() const { return m_statusError; }
-    // The device and inode of the folder a Leave left.
-    std::pair<dev_t, ino_t> leftFolder() const { return m_leftFolder; }
     int error() const { return m_error; }
 
 private:
@@ -92,6 +89,5 @@ private:
     RQFileIdentity m_identity;
     struct stat m_status {};
     int m_statusError = 0;
-    std::pair<dev_t, ino_t> m_leftFolder;
     int m_error = 0;
 };
