@@ -95,6 +95,7 @@ void HSFileCellView::paint(QPainter *painter, const QStyleOptionViewItem &option
         paintTexts(*painter, option, index);
     if (m_parts.testFlag(RevealButton))
         paintRevealButton(*painter, revealButtonRect(option.rect), isDark(option));
+    vx_paintResultRowFocus(*painter, option, isDark(option));
     painter->restore();
 }
 

@@ -110,6 +110,7 @@ void HSTableCellView::paint(QPainter *painter, const QStyleOptionViewItem &optio
             badge.setHighlightColor();
         badge.drawWithFrame(*painter, badgeFrame(row), badgeValue, dark);
     }
+    vx_paintResultRowFocus(*painter, option, dark);
     painter->restore();
 }
 

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QFont>
 
+class QPainter;
+class QStyleOptionViewItem;
+
 // The texts of the results rows: a dark name over a grey subtitle, in fonts of the given size.
 QColor vx_resultRowNameColor();
 QColor vx_resultRowSubtitleColor();
@@ -10,3 +13,7 @@ QColor vx_resultRowSubtitleColor();
 // light on a dark selection.
 QColor vx_resultRowIssueColor(bool darkSelection);
 QFont vx_resultRowFont(qreal points, bool bold);
+// The mark of the row that has the keyboard's focus (its view's current row while the view has
+// the focus): a ring inside the row in the highlight colour, unless the row wears the dark
+// selection, which only the focused view draws. Nothing for any other row.
+void vx_paintResultRowFocus(QPainter &painter, const QStyleOptionViewItem &option, bool darkSelection);

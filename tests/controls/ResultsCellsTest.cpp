@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -382,6 +385,8 @@ TEST(HSFileCellViewTest, AFailedRowsNameIsStruckThrough)
     QTableView table;
     HSFileCellView fileDelegate(HSFileCellView::Texts);
     showFileTexts(table, model, fileDelegate);
+    // No focus mark crosses the names.
+    table.setFocusPolicy(Qt::NoFocus);
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     const QImage image = table.grab().toImage();
@@ -404,4 +409,41 @@ TEST(HSFileCellViewTest, AFailedRowsNameIsStruckThrough)
     };
     EXPECT_LT(longestInkRun(0), textWidth / 3) << "a plain name is struck through";
     EXPECT_GT(longestInkRun(1), textWidth * 2 / 3) << "a failed row's name is not struck through";
+}
+
+// Mend: a row with the keyboard's focus looked like any other, so Control-Space ticked a row the
+// user could not see. The focused view's current row, when not selected (a selected one wears
+// the focused view's dark selection), marks the focus, at both scales.
+TEST(ResultRowFocusTest, EachRowMarksTheKeyboardFocus)
+{
+    QStandardItemModel model;
+    model.appendRow(groupRow(u"IMG_2041.jpg"_s, 3, 1, 4'500'000));
+    model.appendRow(fileRow(u"IMG_2041.jpg"_s, true, false));
+    QTableView table;
+    table.setModel(&model);
+    HSTableCellView groupDelegate;
+    HSFileCellView fileDelegate(HSFileCellView::CheckBox | HSFileCellView::Texts);
+    const std::tuple<const char *, QStyledItemDelegate *, int> rows[] = {{"group row", &groupDelegate, 0},
+                                                                        {"file row", &fileDelegate, 1}};
+    for (const auto &[what, delegate, row] : rows) {
+        for (const qreal scale : {1.0, 2.0}) {
+            SCOPED_TRACE(what);
+            SCOPED_TRACE(scale);
+            const auto painted = [&, delegate = delegate, row = row](bool focused) {
+                QStyleOptionViewItem option;
+                option.initFrom(&table);
+                option.rect = QRect(0, 0, 400, HSFileCellView::rowHeight);
+                option.widget = &table;
+                option.state = QStyle::State_Enabled | QStyle::State_Active;
+                option.state.setFlag(QStyle::State_HasFocus, focused);
+                QImage image(option.rect.size() * scale, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                delegate->paint(&painter, option, model.index(row, 0));
+                return image;
+            };
+            EXPECT_NE(painted(true), painted(false));
+        }
+    }
 }
