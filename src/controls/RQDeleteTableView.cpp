@@ -1,7 +1,9 @@
 #include "controls/RQDeleteTableView.h"
 
 #include "controls/RQDeleteTableViewDelegate.h"
+#include "platform/gui/PlainText.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 
 namespace {
@@ -50,4 +52,13 @@ void RQDeleteTableView::dragMoveEvent(QDragMoveEvent *event)
 void RQDeleteTableView::dropEvent(QDropEvent *event)
 {
     asCopy(event, [this](QDropEvent *copy) { QTableView::dropEvent(copy); });
+}
+
+bool RQDeleteTableView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        return rq_showPlainToolTip(help, this, indexAt(help->pos()));
+    }
+    return QTableView::viewportEvent(event);
 }

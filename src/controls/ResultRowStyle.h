@@ -6,7 +6,8 @@
 class QPainter;
 class QStyleOptionViewItem;
 
-// The texts of the results rows: a dark name over a grey subtitle, in fonts of the given size.
+// The texts of the results rows: a dark name over a grey subtitle, in fonts of the given size,
+// each at 4.5:1 or more on a row and on a selection without focus.
 QColor vx_resultRowNameColor();
 QColor vx_resultRowSubtitleColor();
 // The texts of a file that cannot be removed: a grey still readable on the row's background,

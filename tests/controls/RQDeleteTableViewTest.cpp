@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDragMoveEvent>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -103,4 +108,29 @@ TEST(RQDeleteTableViewTest, ADropProposedAsAMoveIsTakenAsACopy)
         EXPECT_EQ(event->dropAction(), Qt::CopyAction) << event->type();
     }
     EXPECT_TRUE(model.dropped);
+}
+
+// A row's tip reads the path as it is on disk, brackets and all, never as markup.
+TEST(RQDeleteTableViewTest, ARowsTipReadsAsOnDisk)
+{
+    const QStringList paths{u"/home/a/<b>bold"_s, u"/home/a/<img src=x.png>"_s, u"/home/a/a&b <i>"_s};
+    QStandardItemModel model;
+    for (const QString &path : paths) {
+        auto *item = new QStandardItem(path);
+        item->setToolTip(path);
+        model.appendRow(item);
+    }
+    RQDeleteTableView table;
+    table.setModel(&model);
+    table.resize(400, 200);
+    table.show();
+    for (int row = 0; row < paths.size(); ++row) {
+        const QRect rect = table.visualRect(model.index(row, 0));
+        QHelpEvent hover(QEvent::ToolTip, rect.center(), table.viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(table.viewport(), &hover);
+        QTextDocument tip;
+        tip.setHtml(QToolTip::text());
+        EXPECT_EQ(tip.toPlainText(), paths[row]);
+        QToolTip::hideText();
+    }
 }

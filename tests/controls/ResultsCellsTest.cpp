@@ -10,6 +10,7 @@
 
 #include "support/ColorPrinter.h"
 #include "support/ScreenCapture.h"
+#include "support/ScreenContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,14 @@ QList<QStandardItem *> fileRow(const QString &name, bool ticked, bool hasIssue)
         item->setData(name, FileRowRoles::FileRole);
     }
     return {tick, fileItem};
+}
+
+// A picture, its copy (ticked when asked) and a locked copy that cannot be removed.
+void appendCopies(QStandardItemModel &model, bool copyTicked)
+{
+    model.appendRow(fileRow(u"IMG_2041.jpg"_s, false, false));
+    model.appendRow(fileRow(u"IMG_2041 copy.jpg"_s, copyTicked, false));
+    model.appendRow(fileRow(u"IMG_2041 (locked).jpg"_s, false, true));
 }
 
 // The file rows of the model, two rows high, in their texts' column alone, whole rows selected.
@@ -203,9 +212,7 @@ TEST(HSTableCellViewTest, GroupRowsPaintTheirBadgeSelectionAndBands)
 TEST(HSFileCellViewTest, FileRowsTickAndRevealThroughTheirModel)
 {
     QStandardItemModel model;
-    model.appendRow(fileRow(u"IMG_2041.jpg"_s, false, false));
-    model.appendRow(fileRow(u"IMG_2041 copy.jpg"_s, true, false));
-    model.appendRow(fileRow(u"IMG_2041 (locked).jpg"_s, false, true));
+    appendCopies(model, true);
     QTableView table;
     HSFileCellView tickDelegate(HSFileCellView::CheckBox);
     HSFileCellView fileDelegate(HSFileCellView::Texts | HSFileCellView::RevealButton);
@@ -299,6 +306,30 @@ TEST(HSFileCellViewTest, ASelectedRowWithAnIssueStaysGrey)
         }
     }
     ScreenCapture::save(table, u"file-row-issue-selected"_s);
+}
+
+// Every text of a file row reads at 4.5:1 or more: on a plain row, on a row selected while
+// the table has no focus, and greyed on a row with an issue.
+TEST(HSFileCellViewTest, EveryTextOfARowReadsOnItsBackground)
+{
+    QStandardItemModel model;
+    appendCopies(model, false);
+    QTableView table;
+    HSFileCellView fileDelegate(HSFileCellView::Texts);
+    showFileTexts(table, model, fileDelegate);
+    table.resize(460, 3 * HSFileCellView::rowHeight + 4);
+    table.setFocusPolicy(Qt::NoFocus);
+    table.show();
+    table.selectRow(1);
+    const QImage twice = ScreenCapture::render(table, 2);
+    for (int row = 0; row < 3; ++row) {
+        const QRect cell = table.visualRect(model.index(row, 1)).translated(table.viewport()->pos());
+        for (const QRect &text : {fileDelegate.nameRect(cell), fileDelegate.subtitleRect(cell), fileDelegate.pathRect(cell),
+                                  fileDelegate.sizeRect(cell)}) {
+            EXPECT_GE(ScreenContrast::ofTextIn(twice, QRect(text.topLeft() * 2, text.size() * 2)), 4.5)
+                << "row " << row << " at " << text.y() - cell.y();
+        }
+    }
 }
 
 // A long path loses letters of its folders, never of its file name, which tells the copies
