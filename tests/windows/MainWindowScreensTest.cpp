@@ -10,6 +10,7 @@
 #include "windows/StatsViewController.h"
 
 #include "MainWindowFixture.h"
+#include "support/TabChain.h"
 #include "support/ScreenCapture.h"
 #include "ui_DuplicatesViewController.h"
 
@@ -244,6 +245,53 @@ TEST_F(MainWindowScreensTest, ResultsWithTheFocusOnARuleButton)
         }
         EXPECT_GT(differing, button.width() + button.height()) << "no focus mark on Keep Oldest";
     });
+}
+
+// Every control that Tab reaches, at the first step and in the results, looks different while it
+// has the focus, at both scales: the window is shot with the focus on it and on the stop before.
+TEST_F(MainWindowScreensTest, EveryTabStopShowsTheFocus)
+{
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    const auto expectFocusShown = [this](QWidget *start) {
+        const QList<QWidget *> stops = tabStops(start);
+        ASSERT_GE(stops.size(), 2);
+        for (qsizetype index = 0; index < stops.size(); ++index) {
+            QWidget *stop = stops[index];
+            QWidget *previous = stops[(index + stops.size() - 1) % stops.size()];
+            SCOPED_TRACE(stop->objectName().isEmpty() ? stop->metaObject()->className()
+                                                      : stop->objectName().toStdString());
+            previous->setFocus(Qt::TabFocusReason);
+            finishTransitions();
+            const QImage before[] = {ScreenCapture::render(window(), 1), ScreenCapture::render(window(), 2)};
+            stop->setFocus(Qt::TabFocusReason);
+            for (const int ratio : {1, 2}) {
+                const QImage after = ScreenCapture::render(window(), ratio);
+                // Where the stop lies, less where the stop before it does, which changes too
+                // (unless that one holds the stop).
+                QRegion place(placeOf(*stop, ratio));
+                if (!previous->isAncestorOf(stop))
+                    place -= placeOf(*previous, ratio).adjusted(-3 * ratio, -3 * ratio, 3 * ratio, 3 * ratio);
+                int differing = 0;
+                for (const QRect &part : place) {
+                    for (int y = part.top(); y <= part.bottom(); ++y) {
+                        for (int x = part.left(); x <= part.right(); ++x)
+                            differing += before[ratio - 1].pixel(x, y) == after.pixel(x, y) ? 0 : 1;
+                    }
+                }
+                EXPECT_GT(differing, 0) << "no focus shown at " << ratio << "x";
+            }
+        }
+    };
+    choose({treeWithDuplicates()});
+    expectFocusShown(form().contentView);
+    scan({treeWithDuplicates()});
+    controller().goNext();
+    processEventsFor(300);
+    // The scan's windows took the activation; the user comes back to the window.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    expectFocusShown(controller().duplicatesViewController()->form()->filesTableView);
 }
 
 TEST_F(MainWindowScreensTest, BackAndQuitAlerts)
