@@ -410,6 +410,8 @@ TEST_F(MainMenuTest, CtrlQDuringARemovalSaysItCannotQuitYet)
     EXPECT_EQ(exitCode, loopKeptRunning);
     EXPECT_EQ(notice->text(), u"Marrowick cannot quit until the removal ends."_s);
     EXPECT_TRUE(notice->isVisibleTo(sheet->window()));
+    finishAnimations(*sheet->window());
+    ScreenCapture::save(*sheet->window(), u"removal-sheet-quit-refused"_s);
 }
 
 // With no browser to take a page (this platform opens none), Help from its key and Rate from
