@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -92,10 +93,8 @@ AsideFolders::AsideFolders(QStringList folderPaths)
 
 AsideFolders::~AsideFolders()
 {
-    for (auto &[key, place] : m_places) {
-        removeOwnFolder(place, place.deletion);
-        removeOwnFolder(place, place.aside);
-    }
+    while (!m_places.empty())
+        closePlace(m_places.begin()->first);
     // A left-over that could not be put back keeps its record for the next start.
     if (m_journal && m_allRemoved)
         m_journal->drop();
@@ -124,10 +123,15 @@ int AsideFolders::folderBeside(int folderFd, FolderObject folderObject)
         }
         m_refusingMounts.insert(mount);
     }
+    // One item folder's place at a time, so that its descriptors are few however many folders go.
+    const PlaceKey key{mount, index};
+    if (m_openItemFolderPlace && *m_openItemFolderPlace != key)
+        closePlace(*std::exchange(m_openItemFolderPlace, std::nullopt));
     Place *place = itemFolderPlace(mount, folderFd, index);
     if (!place)
         return -1;
-    m_placeOfFolder[folderObject] = {mount, index};
+    m_openItemFolderPlace = key;
+    m_placeOfFolder[folderObject] = key;
     return ownSubfolder(*place, place->aside, false, index);
 }
 
@@ -273,6 +277,15 @@ int AsideFolders::makeOwnFolder(Place &place, OwnFolder &own, bool deletion)
     }
     errno = EEXIST;
     return EEXIST;
+}
+
+// Its folders go when empty; one that is not keeps its record for the next start.
+void AsideFolders::closePlace(const PlaceKey &key)
+{
+    const auto place = m_places.find(key);
+    removeOwnFolder(place->second, place->second.deletion);
+    removeOwnFolder(place->second, place->second.aside);
+    m_places.erase(place);
 }
 
 void AsideFolders::closeSubfolder(OwnFolder &own)

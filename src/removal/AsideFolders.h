@@ -23,7 +23,8 @@ class AsideJournal;
 // would be (the XDG data folder for the home volume, else the volume's top), so that no change
 // to the items' folders hides what a kill left there; in it, a subfolder per folder of items.
 // Where that place takes no folder of this user's (a volume top only its owner may write), one is
-// made in each item's own folder instead, which the user may write where the item may go.
+// made in each item's own folder instead, which the user may write where the item may go; it goes
+// once the removal works in another folder.
 // Each is made new (a name that exists is drawn again, never used), locked while in use, and
 // recorded in the journal with its device and inode before an item moves into it; the journal records the items'
 // folders first. A folder item, whose deletion takes many steps, is moved once more before its
@@ -91,6 +92,7 @@ private:
     Place *itemFolderPlace(std::uint64_t mount, int folderFd, std::size_t index);
     int ownSubfolder(Place &place, OwnFolder &own, bool deletion, std::size_t index);
     int makeOwnFolder(Place &place, OwnFolder &own, bool deletion);
+    void closePlace(const PlaceKey &key);
     void closeSubfolder(OwnFolder &own);
     void removeOwnFolder(const Place &place, OwnFolder &own);
 
@@ -107,8 +109,10 @@ private:
     std::optional<int> m_recordError;
     bool m_allRemoved = true;
     std::map<PlaceKey, Place> m_places;
-    // Mounts whose volume place refused this user: their items' own folders serve instead.
+    // Mounts whose volume place refused this user: their items' own folders serve instead, one
+    // at a time.
     std::set<std::uint64_t> m_refusingMounts;
+    std::optional<PlaceKey> m_openItemFolderPlace;
     // The place of the folder object folderBeside answered for last.
     std::map<FolderObject, PlaceKey> m_placeOfFolder;
 };

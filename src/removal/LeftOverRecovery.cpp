@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -90,7 +89,7 @@ int takeAbandoned(int journalFd, const char *name)
 }
 
 // The opened folder is this user's own and owner-only, as the remover makes them.
-bool isRecordedOwnFolder(int fd)
+bool isMadeAsOwnFolder(int fd)
 {
     struct stat status {};
     return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
@@ -245,7 +244,10 @@ QString LeftOverRecovery::Outcome::message() const
     if (!movedWithTheirFolders.isEmpty())
         parts.append(u"items may wait in hidden folders that were moved or renamed with the folders they were in: "_s
                      + movedWithTheirFolders.join(u", "_s));
-    return u"A removal of duplicates did not finish. "_s + parts.join(u"; "_s) + u'.';
+    QString told = parts.join(u"; "_s);
+    if (!told.isEmpty())
+        told[0] = told.at(0).toUpper();
+    return u"A removal of duplicates did not finish. "_s + told + u'.';
 }
 
 LeftOverRecovery::Outcome LeftOverRecovery::recoverLeftOvers()
@@ -332,7 +334,7 @@ bool LeftOverRecovery::recoverOwnFolder(const AsideRecord::OwnFolder &own)
         noteVolumeAway(own.folder);
         return false;
     }
-    if (search == Search::Other || !isRecordedOwnFolder(fd.get())) {
+    if (search == Search::Other || !isMadeAsOwnFolder(fd.get())) {
         SystemLog::write(u"Left %1 alone: it is not the folder a removal that did not finish made there"_s.arg(
             QFile::decodeName(own.folder.path)));
         return false;
@@ -396,7 +398,7 @@ bool LeftOverRecovery::recoverSubfolder(int ownFd, const char *name, const QStri
     const QString subfolderPath = ownPath + u'/' + QFile::decodeName(name);
     const std::optional<std::size_t> index = folderIndex(name, m_record.itemFolders.size());
     const FileDescriptor fd(index ? ::openat(ownFd, name, folderFlags) : -1);
-    if (fd.get() < 0 || !isRecordedOwnFolder(fd.get())) {
+    if (fd.get() < 0 || !isMadeAsOwnFolder(fd.get())) {
         SystemLog::write(u"Left %1 alone: a removal that did not finish made no such folder"_s.arg(subfolderPath));
         return false;
     }

@@ -10,6 +10,7 @@
 #include "removal/AsideJournal.h"
 #include "removal/LeftOverRecovery.h"
 #include "support/LogCapture.h"
+#include "support/LoopVolume.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,10 +113,13 @@ protected:
     }
 
     // The names of the items in the remover's own folders of the home volume (where the data lies).
-    QStringList asideEntries() const
+    QStringList asideEntries() const { return asideEntriesIn(m_folder.filePath(u"home/.local/share"_s)); }
+
+    // The names of the items in the remover's own folders in the place folder.
+    static QStringList asideEntriesIn(const QString &placePath)
     {
         QStringList entries;
-        const QDir place(m_folder.filePath(u"home/.local/share"_s));
+        const QDir place(placePath);
         const QString pattern = QString::fromLatin1(AsideFolders::namePrefix) + u'*';
         for (const QString &own : place.entryList({pattern}, QDir::AllEntries | QDir::Hidden)) {
             const QDir ownFolder(place.filePath(own));
@@ -233,6 +237,67 @@ INSTANTIATE_TEST_SUITE_P(Modes, KMHSFileRemoverKillTest,
                          ::testing::Values(KillMode{"Trash", "trash", true, false},
                                            KillMode{"Delete", "delete", false, false},
                                            KillMode{"TrashAndLinks", "trash,links", true, true},
+                                           KillMode{"DeleteAndLinks", "delete,links", false, true}),
+                         [](const auto &mode) { return std::string(mode.param.name); });
+
+class KMHSFileRemoverKillVolumeAwayTest : public KMHSFileRemoverKillTest
+{
+};
+
+// The items lie on a disk of their own; the removal is killed with one of them aside on that disk,
+// which is then unplugged: the next start tells once which disk is missing and keeps the record.
+// Plugged in at another place, the start after puts the item back there (or into that disk's
+// Trash, as ever where its place holds a link the record missed). Nothing is lost.
+TEST_P(KMHSFileRemoverKillVolumeAwayTest, LeftOverWaitsForItsDiskAndGoesBackWhereverItIsMounted)
+{
+    const QString dataFolder = m_folder.filePath(u"data"_s);
+    LoopVolume disk(m_folder.filePath(u"disk.img"_s), 32);
+    if (!disk.mount(dataFolder))
+        GTEST_SKIP() << "this process may not make and mount a file system";
+    constexpr int items = 300;
+    makeTree(items, 50);
+    const qint64 duration = runChild(-1);
+    std::minstd_rand random(std::random_device{}());
+    QStringList aside;
+    Snapshot before;
+    // About one kill in three leaves an item aside.
+    for (int run = 0; run < 30 && aside.isEmpty(); ++run) {
+        makeTree(items, 50);
+        before = snapshot();
+        runChild(qint64(random() % quint64(duration + 1)));
+        aside = asideEntriesIn(dataFolder);
+    }
+    if (aside.isEmpty())
+        GTEST_SKIP() << "no kill left an item aside";
+    ASSERT_EQ(aside.size(), 1);
+    disk.unmount();
+
+    LogCapture log;
+    const LeftOverRecovery::Outcome away = LeftOverRecovery::recoverLeftOvers();
+    EXPECT_EQ(away.waitingDisks, QStringList{dataFolder});
+    EXPECT_TRUE(LeftOverRecovery::recoverLeftOvers().isEmpty()) << "told once";
+
+    const QString elsewhere = m_folder.filePath(u"elsewhere"_s);
+    ASSERT_TRUE(disk.mount(elsewhere));
+    const LeftOverRecovery::Outcome back = LeftOverRecovery::recoverLeftOvers();
+    // Put back, or to the Trash of the disk where a kill came before its link was recorded.
+    EXPECT_EQ(back.putBack + back.trashed, 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(asideEntriesIn(elsewhere).isEmpty());
+    EXPECT_TRUE(QDir(AsideJournal::folderPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    disk.unmount();
+    ASSERT_TRUE(disk.mount(dataFolder));
+    QStringList halfDeleted;
+    for (const QString &line : log.lines().filter(u"its deletion had begun"_s))
+        halfDeleted.append(itemNameIn(line));
+    checkListedItems(before, items, {}, halfDeleted);
+    expectUntouchedExcept(before, {u"copies"_s});
+    std::printf("%s: an item left aside (%s) waited for its disk and went back when it was mounted elsewhere\n",
+                GetParam().name, qPrintable(aside.first()));
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteModes, KMHSFileRemoverKillVolumeAwayTest,
+                         ::testing::Values(KillMode{"Delete", "delete", false, false},
                                            KillMode{"DeleteAndLinks", "delete,links", false, true}),
                          [](const auto &mode) { return std::string(mode.param.name); });
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,43 @@ TEST_P(KMHSFileRemoverUnprivilegedTest, RemovesWhatTheUserMayRemoveAndSaysWhyNot
 INSTANTIATE_TEST_SUITE_P(AsAnOrdinaryUser, KMHSFileRemoverUnprivilegedTest, ::testing::ValuesIn(cases),
                          [](const auto &entry) { return std::string(entry.param.name); });
 
+class KMHSFileRemoverUnprivilegedManyFoldersTest : public KMHSFileRemoverUnprivilegedTest
+{
+};
+
+// Items in many folders of a volume whose top is not the user's, each folder with the remover's
+// own folder beside its item: all go with few descriptors open, and nothing of the remover's stays.
+TEST_F(KMHSFileRemoverUnprivilegedManyFoldersTest, AllGoWithFewDescriptors)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the root part mounts the volume and gives it to an unprivileged user";
+    if (!prepareVolume("size=4m,mode=755"))
+        GTEST_SKIP() << "this process may not mount a file system";
+    runUnprivileged([this] {
+        constexpr int folders = 150;
+        for (int index = 0; index < folders; ++index)
+            file(u"volume/mine/%1/copy"_s.arg(index), "a copy");
+        scan(u"volume/mine"_s);
+        KMHSFileRemover::FileList items;
+        for (int index = 0; index < folders; ++index)
+            items.push_back(scanned(u"volume/mine/%1/copy"_s.arg(index)));
+        // Fewer than three descriptors a folder.
+        const struct rlimit few {128, 128};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+
+        const Outcome outcome = remove(items, false);
+
+        QStringList faults;
+        for (const RQError &error : outcome.errors)
+            faults << u"failed: "_s + error.localizedDescription();
+        for (int index = 0; index < folders; ++index) {
+            if (!entriesOf(*this, u"volume/mine/%1"_s.arg(index)).isEmpty())
+                faults << u"left in %1: "_s.arg(index) + entriesOf(*this, u"volume/mine/%1"_s.arg(index)).join(u' ');
+        }
+        return faults;
+    });
+}
+
 class LeftOverBesideItsItemTest : public KMHSFileRemoverUnprivilegedTest
 {
 protected:
@@ -213,7 +251,7 @@ TEST_F(LeftOverBesideItsItemTest, FolderRenamedAfterTheKillIsToldOnceAndWaitedFo
 
         const LeftOverRecovery::Outcome renamed = LeftOverRecovery::recoverLeftOvers();
 
-        const QString expected = u"A removal of duplicates did not finish. items may wait in hidden folders that "
+        const QString expected = u"A removal of duplicates did not finish. Items may wait in hidden folders that "
                                  u"were moved or renamed with the folders they were in: \u201c%1\u201d in %2."_s.arg(
                                      own, dataPath(u"volume/mine/items"_s));
         if (renamed.message() != expected)

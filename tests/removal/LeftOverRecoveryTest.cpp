@@ -12,12 +12,12 @@
 #include "removal/LeftOverRecovery.h"
 #include "platform/Trash.h"
 #include "support/LogCapture.h"
+#include "support/LoopVolume.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <fcntl.h>
 #include <functional>
@@ -391,53 +391,6 @@ TEST_F(LeftOverRecordTest, InfoFileWhoseItemNeverArrivedGoes)
     EXPECT_TRUE(records().isEmpty()) << records().join(u' ').toStdString();
 }
 
-namespace {
-
-// An ext4 file system in an image file of the test's folder, mounted through a loop device.
-class LoopVolume final
-{
-public:
-    explicit LoopVolume(const QString &image)
-        : m_image(image)
-    {
-        QFile file(image);
-        m_made = file.open(QIODevice::WriteOnly) && file.resize(8 << 20) && run(u"mkfs.ext4"_s, {u"-q"_s, image});
-    }
-    ~LoopVolume() { unmount(); }
-    LoopVolume(const LoopVolume &) = delete;
-    LoopVolume &operator=(const LoopVolume &) = delete;
-
-    // false when this process may not mount it.
-    bool mount(const QString &folder)
-    {
-        QDir().mkpath(folder);
-        if (!m_made || !run(u"mount"_s, {u"-o"_s, u"loop"_s, m_image, folder}))
-            return false;
-        m_mountPoint = folder;
-        return true;
-    }
-    void unmount()
-    {
-        if (!m_mountPoint.isEmpty())
-            run(u"umount"_s, {m_mountPoint});
-        m_mountPoint.clear();
-    }
-
-private:
-    static bool run(const QString &program, const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    }
-
-    QString m_image;
-    QString m_mountPoint;
-    bool m_made = false;
-};
-
-} // namespace
 
 // A removal killed with an item aside on a disk that is then unplugged: the start tells once which
 // disk the item waits for and keeps the record, and once the disk is back at another mount point,
@@ -455,7 +408,7 @@ TEST_F(LeftOverRecordTest, LeftOverOnADiskThatIsAwayWaitsForIt)
     LeftOverRecovery::Outcome away = LeftOverRecovery::recoverLeftOvers();
 
     EXPECT_EQ(away.waitingDisks, QStringList{dataPath(u"usb"_s)});
-    EXPECT_EQ(away.message(), u"A removal of duplicates did not finish. items wait on a disk that is not connected, "
+    EXPECT_EQ(away.message(), u"A removal of duplicates did not finish. Items wait on a disk that is not connected, "
                               u"the one that was at %1; they are put back once it is connected and Marrowick starts "
                               u"again."_s.arg(dataPath(u"usb"_s)));
     EXPECT_EQ(records().size(), 1);
