@@ -1,6 +1,7 @@
 #include "controls/VXTableView.h"
 
 #include "controls/VXTableRowView.h"
+#include "controls/VXTableViewAccessible.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -14,6 +15,7 @@ VXTableView::VXTableView(QWidget *parent)
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    VXTableViewAccessible::install();
 }
 
 std::vector<int> VXTableView::backgroundBandTops(int clipBottom, int rowHeight)

@@ -1292,16 +1292,31 @@ TEST_F(MainWindowControllerTest, AScreenReaderMeetsTheResultsAtTheFirstGroup)
     processEventsFor(300);
     EXPECT_EQ(contentName(), u"Duplicates found"_s);
 
-    // "photo.jpg" or "photo copy.jpg", whichever the scan met first, of 14 bytes each.
+    // A reader reads the window the user works in. Exactly one item reports the focus: at first
+    // "photo.jpg" or "photo copy.jpg", whichever the scan met first, of 14 bytes each, and not
+    // the copy the other list has current; then, in the list of copies, that copy alone.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    const auto focusedItems = [this] {
+        QStringList focused;
+        for (const AccessibleNode &node : accessibleTree(window())) {
+            if (node.state.focused)
+                focused.append(QString::number(node.role) + u' ' + node.name);
+        }
+        return focused;
+    };
+    const QString cell = QString::number(QAccessible::Cell) + u' ';
     const QString copies = u", 2 copies, %1, 0 ticked"_s.arg(RQMemoryFormatter().stringFromBytes(28));
-    QStringList focusedGroups;
-    for (const AccessibleNode &node : accessibleTree(window())) {
-        if (node.state.focused && node.role == QAccessible::Cell && node.name.endsWith(copies))
-            focusedGroups.append(node.name);
-    }
-    ASSERT_EQ(focusedGroups.size(), 1) << focusedGroups.join(u" | "_s).toStdString();
-    EXPECT_TRUE(focusedGroups[0] == u"photo.jpg"_s + copies || focusedGroups[0] == u"photo copy.jpg"_s + copies)
-        << focusedGroups[0].toStdString();
+    QStringList focused = focusedItems();
+    EXPECT_TRUE(focused == QStringList{cell + u"photo.jpg"_s + copies}
+                || focused == QStringList{cell + u"photo copy.jpg"_s + copies})
+        << focused.join(u" | "_s).toStdString();
+
+    controller().duplicatesViewController()->form()->detailsTableView->setFocus(Qt::TabFocusReason);
+    focused = focusedItems();
+    ASSERT_EQ(focused.size(), 1) << focused.join(u" | "_s).toStdString();
+    EXPECT_TRUE(focused[0].startsWith(cell + u"photo.jpg in "_s) || focused[0].startsWith(cell + u"photo copy.jpg in "_s))
+        << focused[0].toStdString();
 }
 
 // New Scan and Rescan, as the menu sends them, change nothing while the removal sheet is open:
