@@ -82,8 +82,12 @@ void KMHSFileRemover::actuallyRemoveFiles(const FileList &files)
 
     FileList plain, network, iPhoto, photos;
     for (const auto &file : list.items()) {
-        if (!file->exists())
+        if (!file->exists()) {
+            // Gone before its turn (deleted, or renamed by another program): it is told as gone,
+            // never passed over in silence.
+            recordError(*file, RQError::fileSystemError(ENOENT, file->path()));
             continue;
+        }
         if (list.removesKeptCopyOf(*file))
             recordError(*file, RemovalError::error(RemovalError::KeptCopyWouldBeRemoved));
         if (file->inIPhotoLibrary())

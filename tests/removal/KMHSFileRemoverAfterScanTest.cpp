@@ -311,6 +311,14 @@ TEST_P(KMHSFileRemoverAfterScanTest, RemovesOnlyWhatTheScanSawAndNeverTheLastCop
         EXPECT_EQ(error.code(), failure.value()) << failure.key().toStdString();
         EXPECT_EQ(error.localizedDescription(), RemovalError::error(failure.value()).localizedDescription());
     }
+    // An item gone before the removal began is told as gone.
+    for (const Listed &listed : test.list) {
+        const QString item = withoutSlash(listed.item);
+        if (before.contains(item) || failures.contains(listed.item))
+            continue;
+        expectedKeys.append(dataPath(item));
+        EXPECT_EQ(outcome.errors.value(dataPath(item)).code(), RQError::NSFileNoSuchFileError) << item.toStdString();
+    }
     QStringList errorKeys = outcome.errors.keys();
     errorKeys.sort();
     expectedKeys.sort();

@@ -544,15 +544,19 @@ TEST_F(KMHSFileRemoverTest, NetworkItemsAreDeletedEvenWithTrashOn)
     EXPECT_EQ(outcome.progress.size(), 2);
 }
 
-TEST_F(KMHSFileRemoverTest, MissingItemIsSkippedUncountedAndUnreported)
+// An item gone before its turn (deleted, or renamed by another program) is neither removed nor
+// counted, and is told as gone.
+TEST_F(KMHSFileRemoverTest, MissingItemIsUncountedAndToldAsGone)
 {
     const auto present = file(u"copies/present.txt"_s, "here");
     const auto missing = file(u"copies/missing.txt"_s, "gone");
-    ASSERT_TRUE(QFile::remove(missing->path()));
+    ASSERT_TRUE(QFile::rename(missing->path(), dataPath(u"copies/renamed.txt"_s)));
 
     const Outcome outcome = remove({present, missing}, false);
 
-    EXPECT_TRUE(outcome.errors.isEmpty());
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_EQ(outcome.errors.value(missing->path()).code(), RQError::NSFileNoSuchFileError);
+    EXPECT_TRUE(onDisk(dataPath(u"copies/renamed.txt"_s)));
     EXPECT_EQ(outcome.totalRemoved, 1);
     EXPECT_EQ(outcome.progress.last(), (KMHSDetails{1, 2}));
 }
