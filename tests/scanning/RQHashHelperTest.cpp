@@ -95,17 +95,24 @@ TEST(RQHashHelperTest, ARangeFromTheDiskHasTheDigestOfItsBytesAndSaysWhetherItCa
     ASSERT_TRUE(DirectoryWalker::readEntry(path, walked));
     const RQFileIdentity identity {walked.device, walked.inode, size, walked.modificationTimeNs,
                                    RQFileIdentity::Kind::RegularFile};
+    // The kernel starts reading an evicted range when it is asked for it, and on a fast disk that
+    // read may end before the answer is made: a range on disk is tried a few times.
+    constexpr int triesOnDisk = 5;
     for (const Case &read : cases) {
         SCOPED_TRACE(read.name);
-        ASSERT_EQ(sha1DigestForFileAtPath(path, 0)->toHex(), RQHashHelper::sha1ForData(content)) << "all in memory";
-        if (read.evictedFrom >= 0 && !evictFromMemory(path, read.evictedFrom))
-            GTEST_SKIP() << "this file system keeps files in memory";
-        Sha1Hasher hasher;
-        std::optional<FileVersion> version;
         bool fromDisk = !read.fromDisk;
-        EXPECT_EQ(hashFileRange(path, chunk, identity, size, read.from, read.to, hasher, version, {}, &fromDisk),
-                  FileRangeRead::Read);
-        EXPECT_EQ(hasher.finish().toHex(), RQHashHelper::sha1ForData(content.mid(read.from, read.to - read.from)));
+        for (int tries = read.fromDisk ? triesOnDisk : 1; tries > 0 && fromDisk != read.fromDisk; --tries) {
+            ASSERT_EQ(sha1DigestForFileAtPath(path, 0)->toHex(), RQHashHelper::sha1ForData(content))
+                << "all in memory";
+            if (read.evictedFrom >= 0 && !evictFromMemory(path, read.evictedFrom))
+                GTEST_SKIP() << "this file system keeps files in memory";
+            Sha1Hasher hasher;
+            std::optional<FileVersion> version;
+            EXPECT_EQ(hashFileRange(path, chunk, identity, size, read.from, read.to, hasher, version, {}, &fromDisk),
+                      FileRangeRead::Read);
+            EXPECT_EQ(hasher.finish().toHex(),
+                      RQHashHelper::sha1ForData(content.mid(read.from, read.to - read.from)));
+        }
         EXPECT_EQ(fromDisk, read.fromDisk);
     }
 }
