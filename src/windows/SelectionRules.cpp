@@ -90,25 +90,56 @@ std::vector<const RQDirectory *> stayingFolders(const SelectionRules::Groups &gr
     return outermost;
 }
 
-// Takes out of going every content that an unticked item below the folders holds, where the
-// item is inside no ticked folder and still on disk as scanned. A walk with a stack of its own.
-void takeOutContentBelow(const std::vector<const RQDirectory *> &folders, std::set<Content> &going)
+// The first unticked copy of each wanted content below the folders, where the copy is inside no
+// ticked folder and still on disk as scanned. A walk with a stack of its own, which ends once
+// every content has its copy.
+std::map<Content, std::shared_ptr<RQFile>> copiesBelow(const std::vector<const RQDirectory *> &folders,
+                                                       std::set<Content> wanted)
 {
+    std::map<Content, std::shared_ptr<RQFile>> found;
     std::vector<const RQDirectory *> pending(folders.begin(), folders.end());
-    while (!pending.empty() && !going.empty()) {
+    while (!pending.empty() && !wanted.empty()) {
         const RQDirectory *folder = pending.back();
         pending.pop_back();
         for (const auto &child : folder->children()) {
             // A ticked item goes, and all it holds with it.
             if (child->isSelected())
                 continue;
-            if (const auto content = contentOf(*child); content && going.contains(*content)
-                && isOnDiskAsScanned(*child))
-                going.erase(*content);
+            if (const auto content = contentOf(*child); content && wanted.contains(*content)
+                && isOnDiskAsScanned(*child)) {
+                wanted.erase(*content);
+                found.emplace(*content, child);
+            }
             if (child->isDirectory())
                 pending.push_back(static_cast<const RQDirectory *>(child.get()));
         }
     }
+    return found;
+}
+
+// Each ticked group that keeps no member, with the copy of its content that stays inside a folder
+// of the groups that stays, member or not; null where no copy stays.
+std::map<const RQDuplicateFiles *, std::shared_ptr<RQFile>>
+copiesStayingInFolders(const SelectionRules::Groups &groups, const std::vector<QString> &tickedFolderPaths)
+{
+    std::map<const RQDuplicateFiles *, std::shared_ptr<RQFile>> staying;
+    std::set<Content> wanted;
+    for (const auto &group : groups) {
+        if (!isTicked(*group) || SelectionRules::keptCopy(*group, tickedFolderPaths))
+            continue;
+        staying.emplace(group.get(), nullptr);
+        if (const auto content = contentOf(*group->duplicates().front()))
+            wanted.insert(*content);
+    }
+    if (wanted.empty())
+        return staying;
+    const auto copies = copiesBelow(stayingFolders(groups, tickedFolderPaths), std::move(wanted));
+    for (auto &[group, copy] : staying) {
+        const auto content = contentOf(*group->duplicates().front());
+        if (const auto found = content ? copies.find(*content) : copies.end(); found != copies.end())
+            copy = found->second;
+    }
+    return staying;
 }
 
 } // namespace
@@ -198,25 +229,10 @@ bool SelectionRules::tickLeavesNoCopy(const RQDuplicateFiles &group)
 
 SelectionRules::Groups SelectionRules::whollySelectedGroups(const Groups &groups)
 {
-    const std::vector<QString> folders = tickedFolderPaths(groups);
-    Groups withoutKeptMember;
-    for (const auto &group : groups) {
-        if (isTicked(*group) && !keptCopy(*group, folders))
-            withoutKeptMember.push_back(group);
-    }
-    if (withoutKeptMember.empty())
-        return {};
-    // A copy inside a folder that stays stays with it, whether or not the scan made it a member.
-    std::set<Content> going;
-    for (const auto &group : withoutKeptMember) {
-        if (const auto content = contentOf(*group->duplicates().front()))
-            going.insert(*content);
-    }
-    takeOutContentBelow(stayingFolders(groups, folders), going);
+    const auto staying = copiesStayingInFolders(groups, tickedFolderPaths(groups));
     Groups wholly;
-    for (const auto &group : withoutKeptMember) {
-        const auto content = contentOf(*group->duplicates().front());
-        if (!content || going.contains(*content))
+    for (const auto &group : groups) {
+        if (const auto found = staying.find(group.get()); found != staying.end() && !found->second)
             wholly.push_back(group);
     }
     return wholly;
@@ -243,11 +259,14 @@ SelectionRules::Files SelectionRules::selectedFiles(const Groups &groups)
             member->setAliasDestinationFile(nullptr);
     }
     const std::vector<QString> folders = tickedFolderPaths(groups);
+    const auto stayingInFolders = copiesStayingInFolders(groups, folders);
     Files files;
     for (const auto &group : groups) {
         if (group->selectedFileSize() <= 0)
             continue;
-        const std::shared_ptr<RQFile> kept = keptCopy(*group, folders);
+        std::shared_ptr<RQFile> kept = keptCopy(*group, folders);
+        if (const auto found = stayingInFolders.find(group.get()); !kept && found != stayingInFolders.end())
+            kept = found->second;
         for (const auto &member : group->duplicates()) {
             if (!member->isSelected())
                 continue;

@@ -49,7 +49,8 @@ public:
 
     // The ticked files of every group with ticked bytes, group by group in member order. The
     // kept copy of earlier hand-offs is cleared on every member first; then each group's
-    // ticked files get the group's kept copy, when it has one, whether or not links are
+    // ticked files get the group's kept copy, when it has one, or else the copy of their
+    // content that stays inside a folder of the groups that stays, whether or not links are
     // wanted. An item inside a ticked folder is left out, as the remover leaves it out.
     static Files selectedFiles(const Groups &groups);
     // selectedFiles with the two removal preferences, read once, here.

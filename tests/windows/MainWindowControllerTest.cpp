@@ -11,6 +11,7 @@
 #include "windows/FinalizeWindowController.h"
 #include "windows/LCDStatusViewController.h"
 #include "windows/RQQuitAppsWindowController.h"
+#include "windows/SelectionRules.h"
 #include "windows/StatsViewController.h"
 
 #include "MainWindowFixture.h"
@@ -1149,6 +1150,14 @@ TEST_F(MainWindowControllerTest, TheEveryCopyAlertNamesOnlyContentThatKeepsNoCop
         if (row.alerted == 0) {
             EXPECT_EQ(alert, nullptr) << alert->informativeText().toStdString();
             EXPECT_TRUE(controller().showingFinalizeWindow());
+            // What goes is linked to, and checked against, the copy that stays.
+            const auto &groups = browser.groupsModel()->groups();
+            const auto handedOff = SelectionRules::selectedFiles(groups);
+            for (const auto &item : handedOff) {
+                ASSERT_NE(item->aliasDestinationFile(), nullptr) << item->path().toStdString();
+                EXPECT_TRUE(QFileInfo::exists(item->aliasDestinationFile()->path()));
+            }
+            results::expectSoundKeptCopies(handedOff, groups);
         } else {
             // The folders docA and docB; the loose copy of index.html stays.
             ASSERT_NE(alert, nullptr);

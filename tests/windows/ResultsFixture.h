@@ -88,8 +88,13 @@ inline void expectSoundKeptCopies(const std::vector<std::shared_ptr<RQFile>> &fi
         const auto kept = handedOff->aliasDestinationFile();
         if (!kept)
             continue;
+        // A member, or else a copy of the same content inside a folder that stays.
         const auto &members = (*owner)->duplicates();
-        EXPECT_NE(std::find(members.begin(), members.end(), kept), members.end()) << handedOff->path().toStdString();
+        const bool member = std::find(members.begin(), members.end(), kept) != members.end();
+        const auto content = handedOff->folderDigestContribution();
+        const auto keptContent = kept->folderDigestContribution();
+        EXPECT_TRUE(member || (content && keptContent && content->bytes() == keptContent->bytes()))
+            << handedOff->path().toStdString();
         EXPECT_FALSE(kept->isSelected()) << kept->path().toStdString();
         EXPECT_TRUE(QFile::exists(kept->path())) << kept->path().toStdString();
     }
